@@ -1,0 +1,78 @@
+// File services: numbered data files, the one file dispatcher with its
+// disk-error stop, and the block engine.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+struct App;
+
+enum FileRequest : uint8_t {
+  MakeName = 1,
+  OpenByName = 2,
+  CreateByName = 3,
+  OpenOrCreateNumbered = 4,
+  OpenNumbered = 5,
+  CreateNumbered = 6,
+  Read = 7,
+  Write = 8,
+  Close = 9,
+  SeekTo = 10,
+  SeekEnd = 11,
+  SeekStart = 12,
+  LoadAndClose = 13,
+  ReadAt = 14,
+  WriteAt = 15,
+  Append = 16,
+  WriteAndClose = 17,
+  LoadKeepOpen = 18,
+  NoOperation = 19,
+  DeleteNumbered = 20,
+  RenameNumbered = 21,
+};
+
+constexpr int kNameBufferBytes = 14;
+
+// The arguments of a request; each request reads the ones it lists.
+struct FileArgs {
+  uint8_t number = 0;         // n
+  uint8_t old_number = 0;     // m, for RenameNumbered
+  const char* name = nullptr;
+  uint16_t handle = 0;
+  uint32_t offset = 0;
+  uint8_t* buffer = nullptr;
+  uint16_t count = 0;
+  char* scratch = nullptr;    // 14 bytes, for RenameNumbered
+};
+
+struct FileResult {
+  bool failed = false;        // only OpenByName and OpenNumbered set it
+  uint16_t handle = 0;
+  uint16_t count = 0;         // bytes read or written
+  uint32_t position = 0;      // file position or length
+  uint16_t created = 0;       // OpenOrCreateNumbered: 1 when made new
+  const char* name = nullptr; // MakeName: the NameBuffer
+};
+
+struct FileState {
+  char name_buffer[kNameBufferBytes] = "C:XDAT123.TXT";  // NameBuffer
+  // Block engine settings.
+  uint16_t block_size = 0;
+  uint16_t pass_number = 0;
+  bool stop_requested = false;
+  bool block_changed = false;
+};
+
+FileResult file_service(App& app, uint8_t code, const FileArgs& args = {});
+[[noreturn]] void disk_error_stop(App& app);
+
+// Called once per block; talks back through stop_requested and
+// block_changed.
+struct RecordVisitor {
+  void (*visit)(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t handle);
+  void* context;
+};
+
+// Walks the open file from start (or 0) to its end and closes it.
+void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visitor,
+                std::optional<uint32_t> start = std::nullopt);

@@ -1,0 +1,24 @@
+// Printer output: bytes and texts to the printer, moves on paper, underline
+// controls.
+#pragma once
+
+#include <cstdint>
+
+#include "applib/screen/screen.h"
+
+struct App;
+
+constexpr uint8_t kFamilyPcl = 2;
+constexpr uint8_t kFamilyEscP = 3;
+
+struct PrinterState {
+  uint8_t printer_line = 0;    // PrinterLine
+  uint8_t printer_family = 0;  // PrinterFamily
+};
+
+void printer_put_char(App& app, uint8_t c);
+void printer_print_text(App& app, const char* text);
+// What set_position does while OutputRoute is 1.
+void printer_move(App& app, ScreenPos pos);
+void printer_underline_on(App& app, ScreenPos pos);
+void printer_underline_off(App& app);

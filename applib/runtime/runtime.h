@@ -1,0 +1,44 @@
+// Runtime services: the memory reserved at start-up, the memory messages,
+// the fatal stop, the program's one way out, and 32-bit multiplication.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+class Machine;
+}
+struct App;
+
+constexpr uint16_t kBlockParagraphs = 4001;  // 64,016 bytes
+constexpr int kMaxBlocks = 5;
+
+struct MemoryState {
+  uint16_t block_segments[kMaxBlocks] = {};
+  uint8_t block_count = 0;
+};
+
+// Reserves count blocks filled with '1', '2', ...; ends the program itself
+// on failure.
+void reserve_buffers(App& app, uint8_t count);
+bool shrink_program_memory(App& app);  // true on failure
+struct AllocatedBlock {
+  bool failed;
+  uint16_t segment;
+};
+AllocatedBlock allocate_block(App& app, uint16_t paragraphs);
+void fill_block(App& app, uint16_t segment, uint16_t paragraphs, uint8_t c);
+uint8_t* block_bytes(App& app, int index);  // the index-th reserved block
+[[noreturn]] void fatal_stop(App& app);
+// DOS function 4Ch with exit code 0.
+[[noreturn]] void end_program(App& app);
+
+// Runs a program's body on a fresh App over the machine: every way out
+// (a normal return, end_program, an error) ends the machine's session, and
+// the result is the exit code 0. Errors other than a program end are passed
+// on after the session has ended.
+int run_program(pc::Machine& machine, void (*body)(App&));
+
+struct Product64 {
+  uint16_t word[4];  // lowest first
+};
+Product64 mul32(uint32_t a, uint32_t b);

@@ -1,0 +1,42 @@
+// What a DOS call hands back: the carry flag with an error code, or a value
+// (a handle, a byte count, a file position, a segment).
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// DOS error codes used here.
+enum DosError : uint16_t {
+  kErrNone = 0,
+  kErrInvalidFunction = 1,
+  kErrFileNotFound = 2,
+  kErrPathNotFound = 3,
+  kErrTooManyOpenFiles = 4,
+  kErrAccessDenied = 5,
+  kErrInvalidHandle = 6,
+  kErrMcbDestroyed = 7,
+  kErrInsufficientMemory = 8,
+  kErrInvalidBlock = 9,
+  kErrInvalidAccess = 12,
+  kErrInvalidDrive = 15,
+  kErrNotSameDevice = 17,
+  kErrNoMoreFiles = 18,
+  kErrWriteFault = 29,
+  kErrReadFault = 30,
+  kErrGeneralFailure = 31,
+  kErrSharingViolation = 32,
+  kErrDiskFull = 39,  // our name for a write the disk could not take whole
+  kErrFileExists = 80,
+};
+
+struct DosResult {
+  bool carry = false;   // set on failure
+  uint16_t error = 0;   // the DOS error code when carry is set
+  uint32_t value = 0;   // the result on success (or, for memory, the largest free block)
+
+  static DosResult ok(uint32_t v = 0) { return {false, 0, v}; }
+  static DosResult fail(uint16_t e, uint32_t v = 0) { return {true, e, v}; }
+};
+
+}  // namespace pc

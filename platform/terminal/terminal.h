@@ -1,0 +1,39 @@
+// The terminal machine: what users run. The 80 x 25 text buffer is the
+// truth; ncursesw shows it on the user's terminal, and terminal input is
+// decoded to PC keystrokes.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+
+#include "platform/pc.h"
+#include "platform/settings.h"
+
+namespace pc {
+
+class TerminalMachine : public Machine {
+ public:
+  // nullptr, with a message on err, when standard input or output is not a
+  // terminal.
+  static std::unique_ptr<TerminalMachine> open(const Settings& settings, std::ostream& err);
+  ~TerminalMachine() override;
+
+  DosDate dos_get_date() override;
+  uint16_t read_key() override;
+  uint8_t printer_status() override;
+  void printer_byte(uint8_t c) override;
+  void end_session() override;
+
+ protected:
+  void bell() override;
+
+ private:
+  TerminalMachine();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// main() of a program: runs body on the terminal machine; exit code 0.
+int run_on_terminal(void (*body)(struct ::App&));
+
+}  // namespace pc
