@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint8_t kCharEnter = 0x0D;
 constexpr uint8_t kCharBackspace = 0x08;
-constexpr uint8_t kCharEsc = 0x1B;
 constexpr uint8_t kScanEsc = 0x01;
 constexpr uint8_t kFirstTyped = 0x20;  // space
 constexpr uint8_t kLastTyped = 0x7A;   // 'z'
