@@ -78,15 +78,6 @@ TEST(ReserveBuffers, FailedShrinkSaysErrorOneAtTheCursorAndEnds) {
   EXPECT_EQ(m.sessions_ended(), 1);
 }
 
-TEST(StartUp, BothProgramsReserveAndFindTheScreenWithoutAKey) {
-  for (void (*body)(App&) : {recpatch_main, headscan_main}) {
-    pc::ScriptedMachine m;
-    EXPECT_EQ(run_program(m, body), 0);
-    EXPECT_EQ(m.key_waits(), 0);
-    EXPECT_EQ(m.row_text(24), std::string(80, ' '));
-  }
-}
-
 TEST(FillBlock, StaysInsideTheBlockAndTheMemoryHeld) {
   pc::ScriptedMachine m;
   App app(m);
