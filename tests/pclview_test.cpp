@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "applib/app.h"
+#include "platform/scripted.h"
+
 namespace {
 
 using pclview::pcl_to_text;
@@ -59,6 +62,36 @@ TEST(PclView, ColumnMovesAndOtherEscapes) {
   const std::string text = pcl_to_text(s);
   const std::string line2 = "B" + std::string(static_cast<size_t>(pclview::kMaxColumn) - 1, ' ') + "Q\n";
   EXPECT_EQ(text, "---- page 1 ----\nA       Z X  Y\n" + line2);
+}
+
+TEST(PclView, ShowsWhatThePrinterOperationsSend) {
+  pc::ScriptedMachine m;
+  App app(m);
+  app.printer.printer_family = kFamilyPcl;
+  app.screen.output_route = 1;
+  app.printer.printer_line = 1;
+  set_position(app, screen_pos(2, 20));
+  print_text(app, "MINUTES.DOC");
+  printer_underline_on(app, screen_pos(3, 5));
+  print_text(app, "Agenda");
+  printer_underline_off(app);
+  set_position(app, screen_pos(1, 0));  // higher up: stays on line 3
+  print_text(app, " item");
+  printer_put_char(app, 0x0C);
+  app.printer.printer_line = 1;
+  set_position(app, screen_pos(3, 5));
+  printer_print_text(app, "No Headings");
+  printer_put_char(app, 0x0C);
+  EXPECT_EQ(pcl_to_text(std::string(m.printed().begin(), m.printed().end())),
+            "---- page 1 ----\n"
+            "\n"
+            "                    MINUTES.DOC\n"
+            "     Agenda item\n"
+            "     ^^^^^^\n"
+            "---- page 2 ----\n"
+            "\n"
+            "\n"
+            "     No Headings\n");
 }
 
 }  // namespace

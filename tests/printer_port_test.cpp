@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "platform/pc.h"
 
@@ -86,10 +84,10 @@ TEST_F(PrinterPortTest, ACommandTakesTheBytesAndWhatItSaysIsShownAtTheEnd) {
 
 TEST_F(PrinterPortTest, ACommandThatFailsLeavesAllItWasSentInTheHomeFile) {
   // The command ends at once: the first page may sit unread in the pipe, the
-  // second meets a closed pipe. Neither may kill the program or be lost.
+  // second is more than a pipe holds and meets a closed pipe. Neither may
+  // kill the program or be lost.
   pc::PrinterPort port("|exit 3");
   put_all(port, "PAGE 1\f");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   put_all(port, std::string(100000, 'x') + "\f");
   put_all(port, "PAGE 3\f");
   const std::string said = port.finish();
@@ -124,6 +122,19 @@ TEST_F(PrinterPortTest, ADestinationThatCannotBeOpenedSendsThePagesHome) {
                       " instead\n");
   // Once told, the end has nothing new to say.
   EXPECT_EQ(port.finish(), "");
+}
+
+TEST_F(PrinterPortTest, WhatNobodyAskedForIsSaidOnStderrAtTheEnd) {
+  const std::string bad = (dir_ / "no-such-dir" / "lp").string();
+  testing::internal::CaptureStderr();
+  {
+    pc::PrinterPort port(bad);
+    put_all(port, "PAGE\f");
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("LPT1: cannot open " + bad), std::string::npos) << err;
+  EXPECT_NE(err.find("appended to " + home_file().string() + " instead"), std::string::npos) << err;
+  EXPECT_EQ(read_file(home_file()), "PAGE\f");
 }
 
 TEST_F(PrinterPortTest, WhenTheHomeFileFailsTooTheLossIsCounted) {
