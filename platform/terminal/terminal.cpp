@@ -43,8 +43,8 @@ std::string capability(const char* name) {
 
 // Keys are read as bytes; the kernel still turns Ctrl-C, Ctrl-\ and Ctrl-Z
 // into signals, so a program can always be interrupted or suspended.
-termios program_modes(const termios& shell) {
-  termios t = shell;
+termios program_modes(const termios& curses_modes) {
+  termios t = curses_modes;
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   t.c_lflag |= ISIG;
@@ -285,7 +285,9 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
   noecho();
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
-  t.program = program_modes(t.shell);
+  termios curses_modes = t.shell;
+  tcgetattr(kIn, &curses_modes);
+  t.program = program_modes(curses_modes);
   tcsetattr(kIn, TCSANOW, &t.program);
   def_prog_mode();
   if (has_colors() && start_color() == OK) {
