@@ -1,0 +1,92 @@
+// The text screen: the stream path through DOS character output (or the
+// printer), the cell path with explicit attributes, boxes, and the start-up
+// search for the text buffer.
+#include "applib/app.h"
+
+void put_char(App& app, uint8_t c) {
+  if (app.screen.output_route == 1) {
+    printer_put_char(app, c);
+    return;
+  }
+  app.pc.dos_put_char(c);
+}
+
+void print_text(App& app, const char* text) { print_string(app, text); }
+
+const char* print_string(App& app, const char* s) {
+  while (*s != '\0') put_char(app, static_cast<uint8_t>(*s++));
+  return s + 1;
+}
+
+void set_position(App& app, ScreenPos pos) {
+  if (app.screen.output_route == 1) {
+    printer_move(app, pos);
+    return;
+  }
+  app.pc.set_cursor(pos_row(pos), pos_col(pos));
+}
+
+void scroll_window(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t n) {
+  app.pc.scroll_up(pos_row(top_left), pos_col(top_left), pos_row(bottom_right),
+                   pos_col(bottom_right), n, kAttrNormal);
+}
+
+void clear_screen(App& app) { scroll_window(app, screen_pos(0, 0), screen_pos(24, 79), 0); }
+
+ScreenPos put_char_highlighted(App& app, uint8_t c, ScreenPos pos) {
+  app.pc.write_char_attr(c, kAttrHighlight, 1);
+  const ScreenPos next = static_cast<ScreenPos>((pos & 0xFF00) | ((pos + 1) & 0x00FF));
+  set_position(app, next);
+  return next;
+}
+
+HighlightedEnd print_highlighted(App& app, const char* s, ScreenPos pos) {
+  while (*s != '\0') pos = put_char_highlighted(app, static_cast<uint8_t>(*s++), pos);
+  return {pos, s + 1};
+}
+
+namespace {
+
+constexpr uint8_t kFrameHorizontal = 0xCD;
+constexpr uint8_t kFrameVertical = 0xBA;
+constexpr uint8_t kFrameTopLeft = 0xC9;
+constexpr uint8_t kFrameTopRight = 0xBB;
+constexpr uint8_t kFrameBottomLeft = 0xC8;
+constexpr uint8_t kFrameBottomRight = 0xBC;
+
+// A cell off the screen would land outside the text buffer: it is dropped.
+void put_cell(uint8_t* buffer, int row, int col, uint8_t c) {
+  if (row < 0 || row >= pc::kRows || col < 0 || col >= pc::kCols) return;
+  uint8_t* cell = buffer + row * 160 + col * 2;
+  cell[0] = c;
+  cell[1] = kAttrNormal;
+}
+
+}  // namespace
+
+void draw_box(App& app, ScreenPos top_left, ScreenPos bottom_right) {
+  uint8_t* buffer = app.pc.video_memory(app.screen.video_segment);
+  if (buffer == nullptr) return;  // no text buffer found yet
+  const int t = pos_row(top_left), l = pos_col(top_left);
+  const int b = pos_row(bottom_right), r = pos_col(bottom_right);
+  for (int c = l; c <= r - 1; ++c) put_cell(buffer, t, c, kFrameHorizontal);
+  put_cell(buffer, t, r, kFrameTopRight);
+  for (int row = t + 1; row <= b - 1; ++row) put_cell(buffer, row, r, kFrameVertical);
+  put_cell(buffer, b, r, kFrameBottomRight);
+  for (int c = r - 1; c >= l; --c) put_cell(buffer, b, c, kFrameHorizontal);
+  put_cell(buffer, b, l - 1, kFrameBottomLeft);
+  for (int row = b - 1; row >= t + 1; --row) put_cell(buffer, row, l - 1, kFrameVertical);
+  put_cell(buffer, t, l - 1, kFrameTopLeft);
+}
+
+void detect_video(App& app) {
+  const uint16_t candidate = app.pc.video_mode() == 7 ? pc::kMonoSegment : pc::kColourSegment;
+  const uint16_t segment = app.pc.multitasker_buffer(candidate);
+  app.screen.video_segment = segment;
+  if (segment == candidate) return;
+  // A multitasker keeps the screen in a buffer of its own: say where.
+  set_position(app, screen_pos(9, 10));
+  print_text(app, "Video at ");
+  print_number(app, segment);
+  wait_key(app);
+}
