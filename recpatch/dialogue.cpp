@@ -57,16 +57,21 @@ const char* ask(App& app, const Prompt& p) {
   end_program(app);
 }
 
-FileIdentity identify(App& app, const char* dos_name) {
+FileIdentity identity_of(const struct stat& st) {
   FileIdentity id;
-  std::string path;
-  if (app.pc.files().host_path(dos_name, path).carry) return id;
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return id;
   id.known = true;
   id.device = st.st_dev;
   id.inode = st.st_ino;
   return id;
+}
+
+// The file a DOS name stands for, whatever name reached it (a link, another
+// case, another drive onto the same directory); unknown when there is none.
+FileIdentity identify_name(App& app, const char* dos_name) {
+  std::string path;
+  struct stat st {};
+  if (app.pc.files().host_path(dos_name, path).carry || stat(path.c_str(), &st) != 0) return {};
+  return identity_of(st);
 }
 
 void use_defaults(App& app, PatchJob& job, uint16_t record_size, bool record_mode) {
@@ -83,7 +88,7 @@ void open_by_name(App& app, PatchJob& job) {
   const pc::DosResult r = app.pc.files().open(name, kDosOpenReadWrite);
   if (r.carry) give_up(app);
   job.input_handle = static_cast<uint16_t>(r.value);
-  job.input_identity = identify(app, name);
+  job.input_identity = identify_name(app, name);
   use_defaults(app, job, 640, false);
 }
 
@@ -109,7 +114,7 @@ void open_input(App& app, PatchJob& job) {
   FileArgs open;
   open.number = static_cast<uint8_t>(n.value);
   const FileResult r = file_service(app, OpenNumbered, open);
-  if (!r.failed) job.input_identity = identify(app, app.files.name_buffer);
+  if (!r.failed) job.input_identity = identify_name(app, app.files.name_buffer);
   // The copy always lies on drive C.
   app.files.name_buffer[0] = 'C';
   if (r.failed) give_up(app);
@@ -180,7 +185,7 @@ void ask_copy(App& app, PatchJob& job) {
   if (job.input_identity.known) {
     FileArgs make;
     make.number = kCopyFileNumber;
-    const FileIdentity copy = identify(app, file_service(app, MakeName, make).name);
+    const FileIdentity copy = identify_name(app, file_service(app, MakeName, make).name);
     if (copy.known && copy.device == job.input_identity.device &&
         copy.inode == job.input_identity.inode) {
       abort_dialogue(app, job);
