@@ -148,7 +148,7 @@ TEST(RecpatchDialogue, AnEmptyFileNumberAsksForANameOverTheFirstCaption) {
   EXPECT_EQ(name_wait.col, 26);
   ASSERT_EQ(s.status_waits().size(), 1u);
   // 640-byte records, unnumbered.
-  const Wait& rec = s.status_waits()[0];
+  const Wait rec = s.status_waits()[0];
   EXPECT_EQ(rec.text(24, 63, 8), std::string(8, ' '));
   EXPECT_NE(rec.ch(23, 79), ' ');
 }
@@ -168,7 +168,7 @@ TEST(RecordView, A384ByteRecordEndsWith64BytesOnRows12To14AndTheStatusLineStands
   s.m.push_key(keys::kEnter);
   ASSERT_EQ(s.run(), 0);
   ASSERT_EQ(s.status_waits().size(), 1u);
-  const Wait& w = s.status_waits()[0];
+  const Wait w = s.status_waits()[0];
   // A7h: A above 7, no character.
   EXPECT_EQ(w.ch(0, 5), ' ');
   EXPECT_EQ(w.ch(1, 5), 'A');
@@ -195,7 +195,7 @@ TEST(RecordView, A384ByteRecordEndsWith64BytesOnRows12To14AndTheStatusLineStands
   EXPECT_EQ(w.text(14, 64), std::string(16, ' '));
   EXPECT_EQ(w.text(15), std::string(80, ' '));
   EXPECT_EQ(w.text(24),
-            "ENTRY:    ENTER=Continue  F5=Delete  F10=Go to End  ESC=Abort  Record: 1       ");
+            "ENTRY:    ENTER=Continue  F5=Delete  F10=Go to End  ESC=Abort  Record: 1        ");
   EXPECT_EQ(w.row, 24);
   EXPECT_EQ(w.col, 6);
 }
@@ -209,7 +209,7 @@ TEST(RecordView, A640ByteRecordFillsRows0To23) {
   s.m.push_key(keys::kEnter);
   ASSERT_EQ(s.run(), 0);
   ASSERT_EQ(s.status_waits().size(), 1u);
-  const Wait& w = s.status_waits()[0];
+  const Wait w = s.status_waits()[0];
   for (int line = 0; line < 8; ++line) {
     EXPECT_EQ(w.text(line * 3, 0, 79), std::string(79, 'U')) << line;
     EXPECT_EQ(w.text(line * 3 + 1, 0, 79), std::string(79, '5')) << line;
@@ -523,7 +523,9 @@ TEST(RecpatchDialogue, TheBlockIsAWholeNumberOfRecords) {
     const auto shown = s.status_waits();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text(24, 52, static_cast<int>(c.label.size())), c.label);
-    if (copy) EXPECT_EQ(s.copy(), slice(file, 0, c.block));
+    if (copy) {
+      EXPECT_EQ(s.copy(), slice(file, 0, c.block));
+    }
     EXPECT_EQ(read_file(s.c(c.file_name)), file);
   }
 }
@@ -627,30 +629,37 @@ TEST(RecpatchDialogue, GiveUpAndAbortEndWithTheBellAndTheInputUnchanged) {
 }
 
 // Creating the copy would empty the input when the input is C:XDAT7.TXT,
-// however it was named: the program ends before creating anything.
+// however it was named: the program ends before creating anything. The
+// name field takes 15 characters, so the absolute names lie in a short
+// directory of /tmp.
 TEST(RecpatchDialogue, TheCopyIsRefusedWhenItWouldBeTheInput) {
-  std::string outside = (std::filesystem::temp_directory_path() / "recpatch-link-XXXXXX").string();
+  std::string outside = "/tmp/rpXXXXXX";
   ASSERT_NE(mkdtemp(outside.data()), nullptr);
   struct Case {
     const char* name;
     std::vector<std::string> file_answer;
   };
-  for (int i = 0; i < 7; ++i) {
+  const Case cases[] = {
+      {"number 7", {"7"}},
+      {"number 007", {"007"}},
+      {"number 263", {"263"}},
+      {"lower-case name", {"", "xdat7.txt"}},
+      {"dotted path", {"", "./XDAT7.TXT"}},
+      {"absolute symlink", {"", outside + "/l"}},
+      {"absolute hard link", {"", outside + "/h"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Session s;
     const Bytes file = pattern(2000, 640);
     s.put("XDAT7.TXT", file);
-    std::filesystem::create_symlink(s.c("XDAT7.TXT"), outside + "/link" + std::to_string(i));
-    const Case cases[] = {
-        {"number 7", {"7"}},
-        {"number 007", {"007"}},
-        {"number 263", {"263"}},
-        {"lower-case name", {"", "xdat7.txt"}},
-        {"dotted path", {"", "./XDAT7.TXT"}},
-        {"absolute path", {"", s.c("XDAT7.TXT")}},
-        {"symlink", {"", outside + "/link" + std::to_string(i)}},
-    };
-    const Case& c = cases[i];
-    SCOPED_TRACE(c.name);
+    std::filesystem::remove(outside + "/l");
+    std::filesystem::remove(outside + "/h");
+    std::filesystem::create_symlink(s.c("XDAT7.TXT"), outside + "/l");
+    std::error_code ec;
+    std::filesystem::create_hard_link(s.c("XDAT7.TXT"), outside + "/h", ec);
+    // A hard link needs drive C on the same file system as /tmp.
+    if (ec && c.file_answer.back() == outside + "/h") continue;
     std::vector<std::string> answers = c.file_answer;
     for (const char* a : {"", "", "", ""}) answers.push_back(a);
     s.answer(answers, kKeyY);
