@@ -1,8 +1,12 @@
 // The record patcher's copy pass over a 256 MB file ("Write Y/N?" answered
 // Y, F10 on the first record) against cp of the same file, both timed with
 // the same clock in the same iteration, the file in the page cache.
-// Reports the seconds of each and their ratio (goal: at most 1.25).
+// Reports the seconds of each and their ratio (goal: at most 1.25). cp
+// copies inside the kernel (copy_file_range); the patcher reads and writes
+// through its buffer, so a bare read/write loop in 64,000-byte blocks is
+// timed too, as the floor of any copy made that way.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,6 +50,19 @@ double seconds_since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+bool read_write_copy(const std::string& from, const std::string& to) {
+  std::vector<char> block(64000);
+  const int in = open(from.c_str(), O_RDONLY);
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  bool ok = in >= 0 && out >= 0;
+  ssize_t n = 0;
+  while (ok && (n = read(in, block.data(), block.size())) > 0) ok = write(out, block.data(), static_cast<size_t>(n)) == n;
+  if (n < 0) ok = false;
+  if (in >= 0) close(in);
+  if (out >= 0) close(out);
+  return ok;
+}
+
 void BM_CopyPassAgainstCp(benchmark::State& state) {
   std::string dir = (fs::temp_directory_path() / "recpatch-bench-XXXXXX").string();
   if (!mkdtemp(dir.data())) {
@@ -60,6 +77,7 @@ void BM_CopyPassAgainstCp(benchmark::State& state) {
 
   double recpatch_total = 0;
   double cp_total = 0;
+  double rw_total = 0;
   for (auto _ : state) {
     double recpatch_s = 0;
     {
@@ -82,13 +100,22 @@ void BM_CopyPassAgainstCp(benchmark::State& state) {
     }
     const double cp_s = seconds_since(t1);
     fs::remove(cp_target);
+    const auto t2 = Clock::now();
+    if (!read_write_copy(input, cp_target)) {
+      state.SkipWithError("read/write copy failed");
+      break;
+    }
+    rw_total += seconds_since(t2);
+    fs::remove(cp_target);
     recpatch_total += recpatch_s;
     cp_total += cp_s;
     state.SetIterationTime(recpatch_s);
   }
   state.counters["recpatch_s"] = benchmark::Counter(recpatch_total, benchmark::Counter::kAvgIterations);
   state.counters["cp_s"] = benchmark::Counter(cp_total, benchmark::Counter::kAvgIterations);
+  state.counters["rw_s"] = benchmark::Counter(rw_total, benchmark::Counter::kAvgIterations);
   state.counters["ratio"] = cp_total > 0 ? recpatch_total / cp_total : 0;
+  state.counters["ratio_rw"] = rw_total > 0 ? recpatch_total / rw_total : 0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
   fs::remove_all(dir);
 }
