@@ -32,7 +32,9 @@ class KeyDecoder {
   // consumed.
   uint16_t next(const ByteReader& read);
 
-  int esc_delay_ms() const { return esc_delay_ms_; }
+  // A byte read ahead is waiting to start the next key: next() needs no
+  // new input to begin.
+  bool pending() const { return pushed_back_ >= 0; }
 
  private:
   int take(const ByteReader& read, int timeout_ms);

@@ -125,7 +125,7 @@ struct TerminalMachine::Impl {
     if (LINES < kRows || COLS < kCols) {
       char notice[160];
       std::snprintf(notice, sizeof notice,
-                    "The screen needs %d x %d, the terminal has %d x %d: please enlarge it.",
+                    "Terminal too small: %d x %d needed, %d x %d here. Please enlarge it.",
                     kCols, kRows, COLS, LINES);
       erase();
       mvaddnstr(0, 0, notice, COLS);
@@ -208,7 +208,7 @@ struct TerminalMachine::Impl {
 
   // Waits until terminal input or a wake-up is there; false: a wake-up.
   bool wait_for_input() {
-    if (input_pos < input_len) return true;
+    if (input_pos < input_len || decoder.pending()) return true;
     pollfd p[2] = {{kIn, POLLIN, 0}, {wake[0], POLLIN, 0}};
     const int ready = poll(p, 2, -1);
     if (ready < 0) return false;  // a signal: its wake-up follows

@@ -1,14 +1,17 @@
 // Test-only program for the terminal tests: draws a double-line box and a
 // reverse-video text, echoes typed characters and shows every keystroke it
 // receives as four hex digits. Ctrl-Q ends it; Ctrl-G rings the bell; Ctrl-X
-// changes nothing on the screen.
+// changes nothing on the screen; Ctrl-E works for a second without reading
+// keys, then ends (keys typed meanwhile are left unread).
 //   KEYPROBE_TRACE=path  each keystroke is also appended to the file, and a
 //                        line "wait N" before each key wait, so a test can
 //                        tell what the probe has seen without the screen.
 //   KEYPROBE_FILL=1      fills rows 1-3 with all 256 characters.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "applib/app.h"
 #include "platform/terminal/terminal.h"
@@ -18,6 +21,7 @@ namespace {
 constexpr uint16_t kCtrlQ = 0x1011;
 constexpr uint16_t kCtrlG = 0x2207;
 constexpr uint16_t kCtrlX = 0x2D18;
+constexpr uint16_t kCtrlE = 0x1205;
 
 void put_cell(uint8_t* text, int row, int col, uint8_t c, uint8_t attr) {
   text[(row * pc::kCols + col) * 2] = c;
@@ -75,6 +79,10 @@ void probe(App& app) {
     std::snprintf(line, sizeof line, "%04X", key);
     trace(trace_path, line);
     if (key == kCtrlQ) return;
+    if (key == kCtrlE) {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      return;
+    }
     if (key == kCtrlX) continue;
     if (key == kCtrlG) {
       m.dos_put_char(0x07);
