@@ -550,23 +550,50 @@ TEST(RecpatchDialogue, DriveAIsForTheInputOnlyAndTheCopyLiesOnDriveC) {
   std::filesystem::remove_all(tmpl);
 }
 
-TEST(RecpatchDialogue, ADiskFailureOnDriveAEndsInTheDiskErrorBox) {
+// A failed open of a numbered file (other than not found) and a copy that
+// cannot be created end in the disk-error box.
+TEST(RecpatchDialogue, DiskFailuresEndInTheDiskErrorBox) {
   std::string dir = (std::filesystem::temp_directory_path() / "recpatch-drive-a-XXXXXX").string();
   ASSERT_NE(mkdtemp(dir.data()), nullptr);
   std::filesystem::create_directory(dir + "/XDAT12.TXT");
-  Session s({{'A', dir}});
-  s.m.push_text("A12\r");
-  s.m.push_key(keys::kEnter);  // "Press RET and Abort"
-  EXPECT_EQ(s.run(), 0);
-  ASSERT_FALSE(s.waits.empty());
-  const Wait& box = s.waits.back();
-  EXPECT_EQ(box.text(11, 24, 18), "Disk Routine Error");
-  EXPECT_EQ(box.text(12, 24, 19), "Press RET and Abort");
-  EXPECT_EQ(box.ch(10, 22), 0xC9);
-  EXPECT_EQ(box.ch(13, 43), 0xBC);
-  EXPECT_EQ(s.m.keys_left(), 0u);
-  EXPECT_EQ(s.m.sessions_ended(), 1);
+  for (const bool copy_case : {false, true}) {
+    SCOPED_TRACE(copy_case ? "copy cannot be created" : "drive A open fails");
+    Session s({{'A', dir}});
+    const Bytes file = pattern(384);
+    s.put("XDAT3.TXT", file);
+    if (copy_case) {
+      std::filesystem::create_directory(s.c("XDAT7.TXT"));
+      s.answer({"3", "", "", "", ""}, kKeyY);
+    } else {
+      s.m.push_text("A12\r");
+    }
+    s.m.push_key(keys::kEnter);  // "Press RET and Abort"
+    EXPECT_EQ(s.run(), 0);
+    ASSERT_FALSE(s.waits.empty());
+    const Wait& box = s.waits.back();
+    EXPECT_EQ(box.text(11, 24, 18), "Disk Routine Error");
+    EXPECT_EQ(box.text(12, 24, 19), "Press RET and Abort");
+    EXPECT_EQ(box.ch(10, 22), 0xC9);
+    EXPECT_EQ(box.ch(13, 43), 0xBC);
+    EXPECT_EQ(s.m.keys_left(), 0u);
+    EXPECT_EQ(s.m.sessions_ended(), 1);
+    EXPECT_TRUE(s.status_waits().empty());
+    EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
+  }
   std::filesystem::remove_all(dir);
+}
+
+TEST(RecpatchDialogue, WithoutMemoryForBothBuffersTheDialogueNeverStarts) {
+  Session s;
+  s.put("XDAT3.TXT", pattern(384));
+  // The program's own block after the shrink, one buffer block, a little more.
+  s.m.memory().set_pool_paragraphs(0x1001 + kBlockParagraphs + 100);
+  s.m.push_key(keys::kEnter);
+  EXPECT_EQ(s.run(), 0);
+  ASSERT_EQ(s.waits.size(), 1u);
+  EXPECT_EQ(s.waits[0].text(24, 0, 8), "ERROR-2 ");
+  EXPECT_EQ(s.waits[0].text(5, 16, 9), "         ");
+  EXPECT_EQ(s.m.keys_left(), 0u);
 }
 
 // Every way the dialogue stops: no pass, nothing written, exit code 0.
