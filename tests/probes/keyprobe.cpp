@@ -2,7 +2,8 @@
 // reverse-video text, echoes typed characters and shows every keystroke it
 // receives as four hex digits. Ctrl-Q ends it; Ctrl-G rings the bell; Ctrl-X
 // changes nothing on the screen; Ctrl-E works for a second without reading
-// keys, then ends (keys typed meanwhile are left unread).
+// keys, then ends (keys typed meanwhile are left unread); Ctrl-D ends through
+// DOS function 4Ch; Ctrl-T throws an error; Ctrl-K aborts.
 //   KEYPROBE_TRACE=path  each keystroke is also appended to the file, and a
 //                        line "wait N" before each key wait, so a test can
 //                        tell what the probe has seen without the screen.
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "applib/app.h"
@@ -22,6 +24,9 @@ constexpr uint16_t kCtrlQ = 0x1011;
 constexpr uint16_t kCtrlG = 0x2207;
 constexpr uint16_t kCtrlX = 0x2D18;
 constexpr uint16_t kCtrlE = 0x1205;
+constexpr uint16_t kCtrlD = 0x2004;
+constexpr uint16_t kCtrlT = 0x1414;
+constexpr uint16_t kCtrlK = 0x250B;
 
 void put_cell(uint8_t* text, int row, int col, uint8_t c, uint8_t attr) {
   text[(row * pc::kCols + col) * 2] = c;
@@ -62,6 +67,7 @@ void probe(App& app) {
   put_cell(text, 8, 2, 0xC8, 0x07);
   put_cell(text, 8, 40, 0xBC, 0x07);
   write_at(m, 6, 5, "REVERSE VIDEO", 0x70);
+  write_at(m, 7, 5, "YELLOW ON BLUE", 0x1E);
   write_at(m, 0, 0, "keyprobe: Ctrl-Q ends", 0x07);
   if (const char* fill = std::getenv("KEYPROBE_FILL"); fill && *fill == '1') {
     for (int b = 0; b < 256; ++b) put_cell(text, 1 + b / 80, b % 80, static_cast<uint8_t>(b), 0x07);
@@ -84,6 +90,9 @@ void probe(App& app) {
       return;
     }
     if (key == kCtrlX) continue;
+    if (key == kCtrlD) m.dos_end_program(0);
+    if (key == kCtrlT) throw std::runtime_error("the probe's own error");
+    if (key == kCtrlK) std::abort();
     if (key == kCtrlG) {
       m.dos_put_char(0x07);
       continue;

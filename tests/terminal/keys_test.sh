@@ -45,7 +45,7 @@ label=$1 probe=$2 dir=$3
 set -m  # job control, as in the user's shell: the probe runs as a job of its own
 trap 'true' INT  # a Ctrl-C that ends the probe must not end the report
 stty -g >"$dir/$label.before"
-sh -c 'echo $$ >"$1"; exec "$2"' sh "$dir/$label.pid" "$probe"
+sh -c 'echo $$ >"$1"; exec "$2" 2>"$3"' sh "$dir/$label.pid" "$probe" "$dir/$label.err"
 rc=$?
 while [ $rc -eq 148 ]; do
   # Stopped (Ctrl-Z): the shell has the terminal; resume when told to.
@@ -133,6 +133,12 @@ if start main; then
   else
     fail "no reverse video: $(tmx capture-pane -p -e -t main | grep -F 'REVERSE' | cat -v)"
   fi
+  colour=$(tmx capture-pane -p -e -t main | grep -F 'YELLOW ON BLUE')
+  if [[ $colour == *$'\e['*44*'YELLOW ON BLUE'* && $colour == *$'\e['*93*'YELLOW ON BLUE'* ]]; then
+    pass "attribute 1Eh shown as bright yellow on blue"
+  else
+    fail "attribute 1Eh: $(cat -v <<<"$colour")"
+  fi
 
   # Key name for tmux, then the KeyStroke it must give.
   keys=(y 1579 Y 1559 Escape 011B F5 3F00 F10 4400 Up 4800 Down 5000 Left 4B00 Right 4D00
@@ -217,6 +223,22 @@ done
 if start ctrlc; then
   tmx send-keys -t ctrlc C-c
   finish ctrlc 130
+fi
+
+# --- the program's own ends and failures ---------------------------------
+if start dosend; then
+  tmx send-keys -t dosend C-d
+  finish dosend 0
+fi
+if start error; then
+  tmx send-keys -t error C-t
+  finish error 0
+  grep -qF "The program stopped on an error: the probe's own error" "$work/error.err" \
+    && pass "error: message on standard error" || fail "error: stderr held '$(cat "$work/error.err")'"
+fi
+if start abort; then
+  tmx send-keys -t abort C-k
+  finish abort 134
 fi
 
 # --- no terminal at all --------------------------------------------------
