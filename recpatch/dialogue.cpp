@@ -74,7 +74,7 @@ FileIdentity identify_name(App& app, const char* dos_name) {
   return identity_of(st);
 }
 
-void use_defaults(App& app, PatchJob& job, uint16_t record_size, bool record_mode) {
+void set_record_size(App& app, PatchJob& job, uint16_t record_size, bool record_mode) {
   job.record_size = record_size;
   job.record_mode = record_mode;
   app.files.block_size = static_cast<uint16_t>(kMaxBlockBytes / record_size * record_size);
@@ -89,7 +89,7 @@ void open_by_name(App& app, PatchJob& job) {
   if (r.carry) give_up(app);
   job.input_handle = static_cast<uint16_t>(r.value);
   job.input_identity = identify_name(app, name);
-  use_defaults(app, job, 640, false);
+  set_record_size(app, job, 640, false);
 }
 
 // Step 1: a numbered file, on drive A when the input begins with "A".
@@ -107,9 +107,9 @@ void open_input(App& app, PatchJob& job) {
   const ParsedNumber n = parse_decimal(text);
   if (!n.ok) give_up(app);
   if (n.value == 3 || n.value == 6) {
-    use_defaults(app, job, 384, true);
+    set_record_size(app, job, 384, true);
   } else {
-    use_defaults(app, job, 640, false);
+    set_record_size(app, job, 640, false);
   }
   FileArgs open;
   open.number = static_cast<uint8_t>(n.value);
@@ -155,7 +155,7 @@ void ask_record_size(App& app, PatchJob& job) {
     // A size of 0 or above one block cannot cut the file into records.
     if (size == 0 || size > kMaxBlockBytes) abort_dialogue(app, job);
     job.record_number = 1;
-    use_defaults(app, job, size, true);
+    set_record_size(app, job, size, true);
   }
   if (job.start_offset != 0) job.record_number = job.start_offset / job.record_size + 1;
 }
