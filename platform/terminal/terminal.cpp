@@ -43,8 +43,8 @@ std::string capability(const char* name) {
 
 // Keys are read as bytes; the kernel still turns Ctrl-C, Ctrl-\ and Ctrl-Z
 // into signals, so a program can always be interrupted or suspended.
-termios program_modes(const termios& shell) {
-  termios t = shell;
+termios program_modes(const termios& curses_modes) {
+  termios t = curses_modes;
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   t.c_lflag |= ISIG;
@@ -132,6 +132,7 @@ struct TerminalMachine::Impl {
       set_cursor_visibility(0);
       presented_valid = false;
       refresh();
+      ring_bells();
       return;
     }
     if (!presented_valid) erase();
@@ -154,6 +155,12 @@ struct TerminalMachine::Impl {
       set_cursor_visibility(0);  // a cursor put off the screen is hidden
     }
     refresh();
+    ring_bells();
+  }
+
+  // The bells since the last time ring once: the terminal would run them
+  // into one sound anyway.
+  void ring_bells() {
     if (bells > 0) beep();
     bells = 0;
   }
@@ -250,22 +257,37 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
   }
   // Our handlers first, so that curses leaves the signals to them.
   tty::install(t.wake[1]);
-  t.screen = newterm(nullptr, stdout, stdin);
-  if (t.screen == nullptr) {
+  const char* term = std::getenv("TERM");
+  const std::string term_name = term ? term : "";
+  auto refuse = [&](const std::string& why) {
+    if (t.screen != nullptr) {
+      endwin();
+      delscreen(t.screen);
+      t.screen = nullptr;
+    }
     tty::uninstall();
     tcsetattr(kIn, TCSANOW, &t.shell);
-    const char* term = std::getenv("TERM");
-    err << "The terminal type \"" << (term ? term : "") << "\" (TERM) is not known here; "
-        << "set TERM to the type of your terminal, e.g. xterm-256color, tmux-256color or linux.\n";
+    err << "The terminal type \"" << term_name << "\" (TERM) " << why << "\n";
     t.ended = true;
-    return nullptr;
+    return std::unique_ptr<TerminalMachine>();
+  };
+  t.screen = newterm(nullptr, stdout, stdin);
+  if (t.screen == nullptr) {
+    return refuse("is not known here; set TERM to the type of your terminal, "
+                  "e.g. xterm-256color, tmux-256color or linux.");
+  }
+  if (capability("cup").empty()) {
+    return refuse("cannot place the cursor; a full-screen terminal such as xterm, "
+                  "tmux or the Linux console is needed.");
   }
   nonl();
   cbreak();
   noecho();
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
-  t.program = program_modes(t.shell);
+  termios curses_modes = t.shell;
+  tcgetattr(kIn, &curses_modes);
+  t.program = program_modes(curses_modes);
   tcsetattr(kIn, TCSANOW, &t.program);
   def_prog_mode();
   if (has_colors() && start_color() == OK) {

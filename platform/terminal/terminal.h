@@ -1,6 +1,17 @@
 // The terminal machine: what users run. The 80 x 25 text buffer is the
 // truth; ncursesw shows it on the user's terminal, and terminal input is
 // decoded to PC keystrokes.
+//
+// The screen is brought up to date (only the cells that changed) when the
+// program waits for a key and at the end. What it needs of the environment:
+//   TERM      the terminal's type, known to terminfo (xterm-256color,
+//             tmux-256color, screen, linux, ...).
+//   LANG/LC_* a UTF-8 locale for the PC's characters; without one, lines and
+//             blocks are drawn with - | + #.
+//   ESCDELAY  milliseconds a lone Esc waits to be told from an Alt key or a
+//             function key's sequence; at most 50, which is also the default.
+// Ctrl-C, Ctrl-\ and Ctrl-Z keep their usual meaning: the terminal is handed
+// back and the program ends by the signal, or stops until fg.
 #pragma once
 
 #include <iosfwd>
