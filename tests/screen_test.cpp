@@ -68,6 +68,22 @@ TEST(StreamPath, WritesAtTheCursorKeepingEachCellsAttribute) {
   EXPECT_EQ(m.attr_at(5, 5), kAttrNormal);
 }
 
+TEST(StreamPath, RouteOneSendsTextNumbersAndMovesToThePrinter) {
+  pc::ScriptedMachine m;
+  App app(m);
+  m.set_cursor(4, 4);
+  const std::string screen = m.screen_text();
+  app.screen.output_route = 1;
+  set_position(app, screen_pos(1, 20));
+  print_text(app, "Doc");
+  print_number(app, -42);
+  const std::string sent(m.printed().begin(), m.printed().end());
+  EXPECT_EQ(sent, "\r\n\x1b&a20CDoc-42");
+  EXPECT_EQ(m.screen_text(), screen);
+  EXPECT_EQ(m.cursor_row(), 4);
+  EXPECT_EQ(m.cursor_col(), 4);
+}
+
 TEST(StreamPath, PrintStringWalksABlockOfConsecutiveStrings) {
   pc::ScriptedMachine m;
   App app(m);

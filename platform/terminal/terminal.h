@@ -9,6 +9,8 @@
 #include "platform/pc.h"
 #include "platform/settings.h"
 
+struct App;
+
 namespace pc {
 
 class TerminalMachine : public Machine {
@@ -34,6 +36,6 @@ class TerminalMachine : public Machine {
 };
 
 // main() of a program: runs body on the terminal machine; exit code 0.
-int run_on_terminal(void (*body)(struct ::App&));
+int run_on_terminal(void (*body)(::App&));
 
 }  // namespace pc

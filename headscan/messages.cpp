@@ -1,0 +1,36 @@
+#include "headscan/messages.h"
+
+#include "applib/app.h"
+
+// Group 1 goes with both menus and a failed document, group 2 with the
+// file name field.
+const uint8_t MessageTable[] =
+    "<"
+    "Press ENTER When Ready\0"
+    "Enter Number of Files To Scan\0"
+    "Unable to Open File\0"
+    "Press ENTER To Continue\0"
+    "<"
+    "Enter Filename\0"
+    "Press ENTER To Continue\0"
+    "\x1A";
+
+// Row, column, two zero bytes: one entry per line above, in the same order.
+const uint8_t MessagePlaces[] = {
+    20, 39, 0, 0,  //
+    21, 39, 0, 0,  //
+    22, 39, 0, 0,  //
+    23, 39, 0, 0,  //
+    20, 39, 0, 0,  //
+    21, 39, 0, 0,  //
+};
+
+const char ProductTitle[] = "Tollbrook E.5";
+const char HomeCaption[] = "Home Base";
+
+void install_messages(App& app) {
+  app.messages.table = MessageTable;
+  app.messages.places = MessagePlaces;
+  app.title.product_title = ProductTitle;
+  app.title.home_caption = HomeCaption;
+}

@@ -1,0 +1,16 @@
+// Code page 437, the PC's character set, as Unicode.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// The glyph the PC shows for each byte of the text buffer, control codes
+// included (01h is a smiling face, not Ctrl-A). 00h and FFh show blank.
+extern const char32_t kCp437ToUnicode[256];
+
+// The byte 80h-FFh that shows code point u, or -1 when none does. Typed
+// characters beyond ASCII come in this way.
+int cp437_from_unicode(char32_t u);
+
+}  // namespace pc

@@ -1,0 +1,363 @@
+#include "platform/terminal/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "applib/runtime/runtime.h"
+#include "platform/printer_port.h"
+#include "platform/terminal/cell_style.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/tty_guard.h"
+
+namespace pc {
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+
+// While the program is busy (printing, a long pass) the screen is still
+// brought up to date this often from the printer calls.
+constexpr auto kBusyRefresh = std::chrono::milliseconds(200);
+
+std::string capability(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
+}
+
+// Keys are read as bytes; the kernel still turns Ctrl-C, Ctrl-\ and Ctrl-Z
+// into signals, so a program can always be interrupted or suspended.
+termios program_modes(const termios& shell) {
+  termios t = shell;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  t.c_lflag |= ISIG;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+}  // namespace
+
+struct TerminalMachine::Impl {
+  explicit Impl(const Settings& settings) : printer(settings.lpt1) {}
+
+  PrinterPort printer;
+  KeyDecoder decoder{kMaxEscDelayMs};
+  SCREEN* screen = nullptr;
+  termios shell{};
+  termios program{};
+  int wake[2] = {-1, -1};
+  bool unicode = true;
+  int colours = 0;
+  short pair_of[256] = {};  // colour pair per attribute; 0 not made yet, -1 none free
+  short next_pair = 1;
+
+  // What the terminal shows: the last text buffer presented.
+  uint8_t presented[kTextBufferBytes] = {};
+  bool presented_valid = false;
+  int cursor_visibility = -1;
+  int bells = 0;
+  bool ended = false;
+  std::chrono::steady_clock::time_point last_present{};
+
+  uint8_t input[256] = {};
+  size_t input_pos = 0;
+  size_t input_len = 0;
+  bool input_closed = false;
+
+  short colour_pair(uint8_t attr, const CellStyle& s) {
+    if (s.fg < 0 && s.bg < 0) return 0;
+    short& p = pair_of[attr];
+    if (p == 0) {
+      // Pairs are made as attributes turn up: few programs use many.
+      if (next_pair < COLOR_PAIRS && init_pair(next_pair, s.fg, s.bg) == OK) {
+        p = next_pair++;
+      } else {
+        p = -1;
+      }
+    }
+    return p < 0 ? 0 : p;
+  }
+
+  cchar_t cell(uint8_t c, uint8_t attr) {
+    const char32_t glyph = kCp437ToUnicode[c];
+    wchar_t text[2] = {unicode ? static_cast<wchar_t>(glyph)
+                               : static_cast<wchar_t>(ascii_stand_in(glyph)),
+                       0};
+    const CellStyle s = cell_style(attr, colours);
+    attr_t a = A_NORMAL;
+    if (s.reverse) a |= A_REVERSE;
+    if (s.bold) a |= A_BOLD;
+    if (s.blink) a |= A_BLINK;
+    if (s.underline) a |= A_UNDERLINE;
+    cchar_t cc{};
+    setcchar(&cc, text, a, colour_pair(attr, s), nullptr);
+    return cc;
+  }
+
+  void set_cursor_visibility(int v) {
+    if (v == cursor_visibility) return;
+    curs_set(v);
+    cursor_visibility = v;
+  }
+
+  // Brings the terminal up to date with the text buffer: only the cells that
+  // changed since the last time are sent, and nothing at all when none did.
+  void present(const uint8_t* text, int cursor_row, int cursor_col) {
+    last_present = std::chrono::steady_clock::now();
+    if (LINES < kRows || COLS < kCols) {
+      char notice[160];
+      std::snprintf(notice, sizeof notice,
+                    "The screen needs %d x %d, the terminal has %d x %d: please enlarge it.",
+                    kCols, kRows, COLS, LINES);
+      erase();
+      mvaddnstr(0, 0, notice, COLS);
+      set_cursor_visibility(0);
+      presented_valid = false;
+      refresh();
+      return;
+    }
+    if (!presented_valid) erase();
+    for (int r = 0; r < kRows; ++r) {
+      for (int c = 0; c < kCols; ++c) {
+        const int at = (r * kCols + c) * 2;
+        if (presented_valid && text[at] == presented[at] && text[at + 1] == presented[at + 1]) {
+          continue;
+        }
+        const cchar_t cc = cell(text[at], text[at + 1]);
+        mvadd_wchnstr(r, c, &cc, 1);  // writes the bottom-right cell without scrolling
+      }
+    }
+    std::memcpy(presented, text, kTextBufferBytes);
+    presented_valid = true;
+    if (cursor_row < kRows && cursor_col < kCols) {
+      move(cursor_row, cursor_col);
+      set_cursor_visibility(1);
+    } else {
+      set_cursor_visibility(0);  // a cursor put off the screen is hidden
+    }
+    refresh();
+    if (bells > 0) beep();
+    bells = 0;
+  }
+
+  // The terminal was resized or the program continued after a stop.
+  void wake_up() {
+    char why[64];
+    bool resized = false;
+    bool continued = false;
+    for (;;) {
+      const ssize_t n = read(wake[0], why, sizeof why);
+      if (n <= 0) break;
+      for (ssize_t i = 0; i < n; ++i) {
+        resized |= why[i] == tty::kWakeResize;
+        continued |= why[i] == tty::kWakeContinue;
+      }
+    }
+    if (continued) {
+      // The stop handed the terminal back: take the full screen again.
+      putp(capability("smcup").c_str());
+      // The hand-back showed the cursor; make curses know it.
+      curs_set(1);
+      cursor_visibility = 1;
+      resized = true;  // the size may have changed meanwhile
+    }
+    if (resized) {
+      winsize ws{};
+      if (ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+        resize_term(ws.ws_row, ws.ws_col);
+      }
+      clearok(curscr, TRUE);
+      presented_valid = false;
+    }
+  }
+
+  int read_byte(int timeout_ms) {
+    if (input_pos < input_len) return input[input_pos++];
+    if (input_closed) return -1;
+    pollfd p{kIn, POLLIN, 0};
+    const int ready = poll(&p, 1, timeout_ms);
+    if (ready <= 0) return -1;  // timed out, or a signal came: no byte
+    const ssize_t n = read(kIn, input, sizeof input);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      input_closed = true;  // the terminal went away
+      return -1;
+    }
+    if (n < 0) return -1;
+    input_pos = 0;
+    input_len = static_cast<size_t>(n);
+    return input[input_pos++];
+  }
+
+  // Waits until terminal input or a wake-up is there; false: a wake-up.
+  bool wait_for_input() {
+    if (input_pos < input_len) return true;
+    pollfd p[2] = {{kIn, POLLIN, 0}, {wake[0], POLLIN, 0}};
+    const int ready = poll(p, 2, -1);
+    if (ready < 0) return false;  // a signal: its wake-up follows
+    if (p[1].revents & POLLIN) {
+      wake_up();
+      return false;
+    }
+    return (p[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  }
+};
+
+TerminalMachine::TerminalMachine() = default;
+
+TerminalMachine::~TerminalMachine() {
+  if (!impl_) return;
+  try {
+    end_session();
+  } catch (...) {
+    // The printer's last bytes are lost; the terminal has been handed back.
+  }
+  for (int fd : impl_->wake) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings, std::ostream& err) {
+  if (!isatty(kIn) || !isatty(kOut)) {
+    err << "This program needs a terminal: its standard input and output must be a terminal.\n";
+    return nullptr;
+  }
+  std::setlocale(LC_ALL, "");
+  std::unique_ptr<TerminalMachine> m(new TerminalMachine());
+  m->impl_ = std::make_unique<Impl>(settings);
+  Impl& t = *m->impl_;
+  if (tcgetattr(kIn, &t.shell) != 0 || pipe2(t.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    err << "The terminal cannot be set up: " << std::strerror(errno) << "\n";
+    t.ended = true;
+    return nullptr;
+  }
+  // Our handlers first, so that curses leaves the signals to them.
+  tty::install(t.wake[1]);
+  t.screen = newterm(nullptr, stdout, stdin);
+  if (t.screen == nullptr) {
+    tty::uninstall();
+    tcsetattr(kIn, TCSANOW, &t.shell);
+    const char* term = std::getenv("TERM");
+    err << "The terminal type \"" << (term ? term : "") << "\" (TERM) is not known here; "
+        << "set TERM to the type of your terminal, e.g. xterm-256color, tmux-256color or linux.\n";
+    t.ended = true;
+    return nullptr;
+  }
+  nonl();
+  cbreak();
+  noecho();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);  // the key decoder reads the bytes itself
+  t.program = program_modes(t.shell);
+  tcsetattr(kIn, TCSANOW, &t.program);
+  def_prog_mode();
+  if (has_colors() && start_color() == OK) {
+    use_default_colors();
+    t.colours = COLORS;
+  }
+  const char* codeset = nl_langinfo(CODESET);
+  t.unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  // The ESCDELAY setting as curses reads it from the environment, capped.
+  t.decoder = KeyDecoder(get_escdelay());
+  tty::activate(kIn, kOut, t.shell, t.program,
+                capability("sgr0") + capability("cnorm") + capability("rmcup"));
+  return m;
+}
+
+DosDate TerminalMachine::dos_get_date() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  DosDate d;
+  int year = local.tm_year + 1900;
+  if (year < 1980) year = 1980;  // the DOS clock's range
+  if (year > 2099) year = 2099;
+  d.year = static_cast<uint16_t>(year);
+  d.month = static_cast<uint8_t>(local.tm_mon + 1);
+  d.day = static_cast<uint8_t>(local.tm_mday);
+  d.weekday = static_cast<uint8_t>(local.tm_wday);
+  return d;
+}
+
+uint16_t TerminalMachine::read_key() {
+  Impl& t = *impl_;
+  t.printer.flush();
+  for (;;) {
+    t.present(text_buffer(), cursor_row(), cursor_col());
+    if (!t.wait_for_input()) continue;
+    const uint16_t key = t.decoder.next([&t](int timeout_ms) { return t.read_byte(timeout_ms); });
+    if (t.input_closed && t.input_pos >= t.input_len) {
+      // No terminal to read from any more: the program ends as at 4Ch.
+      dos_end_program(0);
+    }
+    // Keys typed blind while the screen cannot be shown are dropped.
+    if (key != 0 && LINES >= kRows && COLS >= kCols) return key;
+  }
+}
+
+uint8_t TerminalMachine::printer_status() {
+  Impl& t = *impl_;
+  if (std::chrono::steady_clock::now() - t.last_present >= kBusyRefresh) {
+    t.present(text_buffer(), cursor_row(), cursor_col());
+  }
+  return t.printer.status();
+}
+
+void TerminalMachine::printer_byte(uint8_t c) { impl_->printer.put(c); }
+
+void TerminalMachine::bell() { ++impl_->bells; }
+
+void TerminalMachine::end_session() {
+  Impl& t = *impl_;
+  if (t.ended) return;
+  t.ended = true;
+  std::exception_ptr printer_error;
+  try {
+    t.printer.flush();
+  } catch (...) {
+    printer_error = std::current_exception();  // the terminal is handed back first
+  }
+  t.present(text_buffer(), cursor_row(), cursor_col());
+  endwin();
+  tty::uninstall();
+  tcsetattr(kIn, TCSANOW, &t.shell);
+  // Keys typed ahead must not spill into the shell.
+  tcflush(kIn, TCIFLUSH);
+  delscreen(t.screen);
+  t.screen = nullptr;
+  if (printer_error) std::rethrow_exception(printer_error);
+}
+
+int run_on_terminal(void (*body)(App&)) {
+  const Settings settings = Settings::from_environment();
+  std::unique_ptr<TerminalMachine> machine = TerminalMachine::open(settings, std::cerr);
+  if (!machine) return 0;
+  try {
+    run_program(*machine, body);
+  } catch (const std::exception& e) {
+    // run_program has handed the terminal back before passing it on.
+    std::cerr << "The program stopped on an error: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "The program stopped on an unknown error.\n";
+  }
+  return 0;
+}
+
+}  // namespace pc
