@@ -87,18 +87,30 @@ void sum_bytes(App&, void* context, uint8_t* buffer, uint16_t length, uint16_t) 
 
 void look_only(App&, void*, uint8_t* buffer, uint16_t, uint16_t) { benchmark::DoNotOptimize(buffer); }
 
+// The buffer as the programs have it: the first memory block reserved from
+// DOS memory behind a 64 KB program block.
+uint8_t* dos_block(pc::Machine& machine) {
+  machine.memory().resize(pc::DosMemory::kPrefixSegment, 0x1000);
+  const pc::DosResult block = machine.memory().allocate(4001);
+  return block.carry ? nullptr : machine.memory().at(static_cast<uint16_t>(block.value));
+}
+
 // visit: the visitor run on every block.
 void pass_over_file(benchmark::State& state, void (*visit)(App&, void*, uint8_t*, uint16_t, uint16_t)) {
   pc::ScriptedMachine machine;
   App app(machine);
-  std::vector<uint8_t> buffer(64016);
+  uint8_t* buffer = dos_block(machine);
+  if (buffer == nullptr) {
+    state.SkipWithError("no DOS memory block");
+    return;
+  }
   app.files.block_size = 64000;
   for (auto _ : state) {
     Sum sum;
     app.files.pass_number = 0;
     const FileResult f = file_service(app, OpenByName, {.name = kPath});
     if (f.failed) state.SkipWithError("cannot open the file");
-    block_pass(app, f.handle, buffer.data(), {visit, &sum});
+    block_pass(app, f.handle, buffer, {visit, &sum});
     benchmark::DoNotOptimize(sum.total);
     if (visit == sum_bytes && sum.total != g_file_sum) state.SkipWithError("the pass missed bytes");
   }
