@@ -1,18 +1,362 @@
-// Placeholder until the Linux file services land: every call fails.
 #include "platform/dos_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
 namespace pc {
-DosFiles::DosFiles(DriveMap drives) : drives_(std::move(drives)) {}
-DosFiles::~DosFiles() = default;
-DosResult DosFiles::create(const char*, uint16_t) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::open(const char*, uint8_t) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::close(uint16_t) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::read(uint16_t, void*, uint16_t) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::write(uint16_t, const void*, uint16_t) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::remove(const char*) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::seek(uint16_t, uint8_t, int32_t) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::rename(const char*, const char*) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::find_first(const char*, uint16_t) { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::find_next() { return DosResult::fail(kErrInvalidFunction); }
-DosResult DosFiles::host_path(const char*, std::string&) const { return DosResult::fail(kErrInvalidFunction); }
+
+namespace {
+
+// The host's errno as DOS would have reported the failure. The one place
+// where host errors become DOS codes.
+struct ErrnoCode {
+  int host;
+  uint16_t dos;
+};
+constexpr ErrnoCode kErrnoCodes[] = {
+    {ENOTDIR, kErrPathNotFound},      {ENAMETOOLONG, kErrPathNotFound},
+    {ELOOP, kErrPathNotFound},        {EACCES, kErrAccessDenied},
+    {EPERM, kErrAccessDenied},        {EISDIR, kErrAccessDenied},
+    {EROFS, kErrAccessDenied},        {ETXTBSY, kErrAccessDenied},
+    {EEXIST, kErrAccessDenied},       {ENOTEMPTY, kErrAccessDenied},
+    // A handle we hold is valid; the host refuses it only for the wrong
+    // access mode.
+    {EBADF, kErrAccessDenied},        {EMFILE, kErrTooManyOpenFiles},
+    {ENFILE, kErrTooManyOpenFiles},   {ENOSPC, kErrDiskFull},
+    {EFBIG, kErrDiskFull},            {EDQUOT, kErrDiskFull},
+    {EXDEV, kErrNotSameDevice},       {EINVAL, kErrInvalidFunction},
+    {EBUSY, kErrSharingViolation},    {EIO, kErrGeneralFailure},
+};
+
+std::string parent_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// path: the host path the failed call was about.
+uint16_t dos_error(int host_errno, const std::string& path) {
+  if (host_errno == ENOENT)
+    return is_directory(parent_of(path)) ? kErrFileNotFound : kErrPathNotFound;
+  for (const ErrnoCode& e : kErrnoCodes)
+    if (e.host == host_errno) return e.dos;
+  return kErrGeneralFailure;
+}
+
+DosResult host_failure(const std::string& path) { return DosResult::fail(dos_error(errno, path)); }
+
+// DOS's read-only attribute is the owner write bit; root must not write
+// through it either.
+bool read_only(const struct stat& st) { return S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR); }
+
+char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool same_but_case(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (fold(*a) != fold(*b)) return false;
+  return *a == *b;
+}
+
+// "*" any run, "?" any one character, the rest without regard to case.
+bool glob_match(const char* pat, const char* name) {
+  if (*pat == '\0') return *name == '\0';
+  if (*pat == '*') {
+    for (const char* n = name;; ++n) {
+      if (glob_match(pat + 1, n)) return true;
+      if (*n == '\0') return false;
+    }
+  }
+  if (*name == '\0') return false;
+  if (*pat != '?' && fold(*pat) != fold(*name)) return false;
+  return glob_match(pat + 1, name + 1);
+}
+
+// DOS lets "X.*" match a name without any extension.
+bool pattern_matches(const std::string& pat, const char* name) {
+  if (glob_match(pat.c_str(), name)) return true;
+  if (pat.size() >= 2 && pat.compare(pat.size() - 2, 2, ".*") == 0 && !std::strchr(name, '.'))
+    return glob_match(pat.substr(0, pat.size() - 2).c_str(), name);
+  return false;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// The entry of dir whose name equals want without regard to case; the first
+// in byte order when several do. Empty when none.
+std::string caseless_entry(const std::string& dir, const std::string& want) {
+  std::string best;
+  DIR* d = opendir(dir.c_str());
+  if (!d) return best;
+  while (const dirent* e = readdir(d)) {
+    if (same_but_case(e->d_name, want.c_str()) && (best.empty() || e->d_name < best))
+      best = e->d_name;
+  }
+  closedir(d);
+  return best;
+}
+
+struct Resolved {
+  uint16_t error;  // 0 or path not found
+  std::string path;
+};
+
+// A DOS name as a host path, matching each component exactly first and
+// then without regard to case.
+Resolved resolve(const DriveMap& drives, const std::string& name) {
+  std::string rest = name;
+  std::string path;
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    path = drives[static_cast<size_t>(fold(rest[0]) - 'A')];
+    if (path.empty()) return {kErrPathNotFound, {}};
+    rest.erase(0, 2);
+  } else if (!rest.empty() && rest[0] == '/') {
+    path = "/";
+  } else {
+    path = drives['C' - 'A'].empty() ? "." : drives['C' - 'A'];
+  }
+  std::replace(rest.begin(), rest.end(), '\\', '/');
+  bool searching = true;  // no use looking inside a directory that is not there
+  size_t at = 0;
+  while (at <= rest.size()) {
+    size_t end = rest.find('/', at);
+    if (end == std::string::npos) end = rest.size();
+    const std::string part = rest.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;
+    std::string exact = join(path, part);
+    struct stat st;
+    if (!searching || part == "." || part == ".." || lstat(exact.c_str(), &st) == 0) {
+      path = std::move(exact);
+      continue;
+    }
+    const std::string other = caseless_entry(path, part);
+    if (other.empty()) {
+      searching = false;
+      path = std::move(exact);
+    } else {
+      path = join(path, other);
+    }
+  }
+  return {0, path};
+}
+
+// DOS dates run from 1980 to 2107; a time outside them shows as the nearest end.
+uint16_t dos_time(const std::tm& t) {
+  if (t.tm_year < 80) return 0;
+  if (t.tm_year > 207) return 23 << 11 | 59 << 5 | 29;
+  return static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+}
+
+uint16_t dos_date(const std::tm& t) {
+  if (t.tm_year < 80) return 1 << 5 | 1;
+  if (t.tm_year > 207) return 127 << 9 | 12 << 5 | 31;
+  return static_cast<uint16_t>((t.tm_year + 1900 - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+}
+
+}  // namespace
+
+DosFiles::DosFiles(DriveMap drives)
+    : drives_(std::move(drives)), handles_(kMaxHandles - kFirstHandle, -1) {}
+
+DosFiles::~DosFiles() {
+  for (int fd : handles_)
+    if (fd >= 0) ::close(fd);
+}
+
+int DosFiles::host_fd(uint16_t handle) const {
+  if (handle < kFirstHandle || handle >= kMaxHandles) return -1;
+  return handles_[handle - kFirstHandle];
+}
+
+namespace {
+
+// Opens path with the host flags and takes a free DOS handle for it.
+DosResult open_handle(std::vector<int>& handles, const std::string& path, int flags, mode_t mode) {
+  auto slot = std::find(handles.begin(), handles.end(), -1);
+  if (slot == handles.end()) return DosResult::fail(kErrTooManyOpenFiles);
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  if (fd < 0) return host_failure(path);
+  *slot = fd;
+  return DosResult::ok(static_cast<uint32_t>(DosFiles::kFirstHandle + (slot - handles.begin())));
+}
+
+}  // namespace
+
+DosResult DosFiles::create(const char* name, uint16_t attribute) {
+  const Resolved r = resolve(drives_, name);
+  if (r.error) return DosResult::fail(r.error);
+  struct stat st;
+  if (stat(r.path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only(st)))
+    return DosResult::fail(kErrAccessDenied);
+  const mode_t mode = (attribute & kAttrReadOnly) ? 0444 : 0666;
+  return open_handle(handles_, r.path, O_RDWR | O_CREAT | O_TRUNC, mode);
+}
+
+DosResult DosFiles::open(const char* name, uint8_t access_mode) {
+  constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  const uint8_t access = access_mode & 0x07;
+  if (access > 2) return DosResult::fail(kErrInvalidAccess);
+  const Resolved r = resolve(drives_, name);
+  if (r.error) return DosResult::fail(r.error);
+  struct stat st;
+  if (stat(r.path.c_str(), &st) != 0) return host_failure(r.path);
+  if (S_ISDIR(st.st_mode) || (access != 0 && read_only(st))) return DosResult::fail(kErrAccessDenied);
+  return open_handle(handles_, r.path, kHostAccess[access], 0);
+}
+
+DosResult DosFiles::close(uint16_t handle) {
+  const int fd = host_fd(handle);
+  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
+  handles_[handle - kFirstHandle] = -1;
+  if (::close(fd) != 0 && errno != EINTR) return host_failure({});
+  return DosResult::ok();
+}
+
+DosResult DosFiles::read(uint16_t handle, void* buffer, uint16_t count) {
+  const int fd = host_fd(handle);
+  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
+  auto* p = static_cast<uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return host_failure({});
+    }
+    if (n == 0) break;  // the end of the file
+    done += static_cast<uint32_t>(n);
+  }
+  return DosResult::ok(done);
+}
+
+DosResult DosFiles::write(uint16_t handle, const void* buffer, uint16_t count) {
+  const int fd = host_fd(handle);
+  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return host_failure({});
+    }
+    if (n == 0) return DosResult::fail(kErrDiskFull);
+    done += static_cast<uint32_t>(n);
+  }
+  return DosResult::ok(done);
+}
+
+DosResult DosFiles::remove(const char* name) {
+  const Resolved r = resolve(drives_, name);
+  if (r.error) return DosResult::fail(r.error);
+  struct stat st;
+  if (lstat(r.path.c_str(), &st) != 0) return host_failure(r.path);
+  if (S_ISDIR(st.st_mode) || read_only(st)) return DosResult::fail(kErrAccessDenied);
+  if (unlink(r.path.c_str()) != 0) return host_failure(r.path);
+  return DosResult::ok();
+}
+
+DosResult DosFiles::seek(uint16_t handle, uint8_t method, int32_t distance) {
+  const int fd = host_fd(handle);
+  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
+  off_t to;
+  int whence;
+  switch (method) {
+    case 0: to = static_cast<uint32_t>(distance), whence = SEEK_SET; break;
+    case 1: to = distance, whence = SEEK_CUR; break;
+    case 2: to = distance, whence = SEEK_END; break;
+    default: return DosResult::fail(kErrInvalidFunction);
+  }
+  const off_t at = lseek(fd, to, whence);
+  if (at < 0) return host_failure({});
+  return DosResult::ok(static_cast<uint32_t>(at));
+}
+
+DosResult DosFiles::rename(const char* from, const char* to) {
+  const Resolved f = resolve(drives_, from);
+  if (f.error) return DosResult::fail(f.error);
+  const Resolved t = resolve(drives_, to);
+  if (t.error) return DosResult::fail(t.error);
+  struct stat st;
+  if (lstat(f.path.c_str(), &st) != 0) return host_failure(f.path);
+  if (lstat(t.path.c_str(), &st) == 0) return DosResult::fail(kErrAccessDenied);
+  if (::rename(f.path.c_str(), t.path.c_str()) != 0) return host_failure(t.path);
+  return DosResult::ok();
+}
+
+DosResult DosFiles::find_first(const char* pattern, uint16_t attribute_mask) {
+  found_.clear();
+  found_next_ = 0;
+  std::string p = pattern;
+  size_t cut = p.find_last_of("/\\");
+  if (cut == std::string::npos) cut = (p.size() >= 2 && p[1] == ':') ? 1 : std::string::npos;
+  const std::string dir_part = cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+  const std::string name_part = cut == std::string::npos ? p : p.substr(cut + 1);
+  const Resolved r = resolve(drives_, dir_part);
+  if (r.error) return DosResult::fail(r.error);
+  DIR* d = opendir(r.path.c_str());
+  if (!d) return host_failure(join(r.path, name_part));  // a missing directory: 3
+  while (const dirent* e = readdir(d)) {
+    if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    if (!pattern_matches(name_part, e->d_name)) continue;
+    struct stat st;
+    if (stat(join(r.path, e->d_name).c_str(), &st) != 0) continue;  // a dangling link
+    if (e->d_name[0] == '.' && !(attribute_mask & kAttrHidden)) continue;
+    if (S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && (attribute_mask & kAttrDirectory)))
+      found_.emplace_back(e->d_name);
+  }
+  closedir(d);
+  std::sort(found_.begin(), found_.end());
+  found_dir_ = r.path;
+  return fill_dta();
+}
+
+DosResult DosFiles::find_next() { return fill_dta(); }
+
+DosResult DosFiles::fill_dta() {
+  while (found_next_ < found_.size()) {
+    const std::string& name = found_[found_next_++];
+    struct stat st;
+    if (stat(join(found_dir_, name).c_str(), &st) != 0) continue;  // gone since the search
+    FindData& out = *static_cast<FindData*>(dta_);
+    std::memset(&out, 0, sizeof out);
+    uint8_t attr = S_ISDIR(st.st_mode) ? kAttrDirectory : read_only(st) ? kAttrReadOnly : 0;
+    if (name[0] == '.') attr |= kAttrHidden;
+    out.attribute = attr ? attr : kAttrArchive;
+    std::tm t{};
+    localtime_r(&st.st_mtime, &t);
+    out.time = dos_time(t);
+    out.date = dos_date(t);
+    out.size = static_cast<uint32_t>(st.st_size);
+    std::strncpy(out.name, name.c_str(), kFindNameBytes - 1);
+    return DosResult::ok();
+  }
+  return DosResult::fail(kErrNoMoreFiles);
+}
+
+DosResult DosFiles::host_path(const char* name, std::string& path) const {
+  Resolved r = resolve(drives_, name);
+  if (r.error) return DosResult::fail(r.error);
+  if (!is_directory(parent_of(r.path))) return DosResult::fail(kErrPathNotFound);
+  path = std::move(r.path);
+  return DosResult::ok();
+}
+
 }  // namespace pc

@@ -1,12 +1,33 @@
 // DOS file services (int 21h 3Ch-42h, 56h, 1Ah/2Fh, 4Eh/4Fh) on a Linux
-// file system. A name may carry a drive prefix "X:"; each drive is a host
-// directory (see platform/settings.h); "\" and "/" both separate
-// directories; a name is looked up exactly first and then without regard to
-// case, one component at a time. Errors come back as DOS error codes,
-// decided from the real failure in one place.
+// file system.
+//
+// Names:
+//  - "X:rest" names drive X; each drive is a host directory (DriveMap, see
+//    platform/settings.h). A drive without a directory does not exist:
+//    error 3, path not found.
+//  - "\" and "/" both separate directories. "C:\DOCS\A.TXT" and "C:A.TXT"
+//    both lie under drive C's directory (each drive's current directory is
+//    its root).
+//  - A name without a drive is taken as a host path: an absolute one
+//    ("/tmp/x") as it stands, a relative one ("A.TXT", "../x") from drive
+//    C's directory, which is the process's current directory unless
+//    DRIVE_C moves it. A leading "\" without a drive means drive C's root.
+//  - Each component is looked up exactly first; when it does not exist, the
+//    directory is searched for a name that differs only in case (the first
+//    such name in byte order). A create that finds no such name creates the
+//    name as given.
+//
+// Errors come back as DOS error codes, decided from the host's errno in one
+// place: 2 file not found (the directory exists, the file does not), 3 path
+// not found (a missing directory or drive), 4 too many open files, 5 access
+// denied (a directory, no permission, or the DOS read-only attribute: a
+// file whose owner write bit is clear refuses writing opens, create,
+// delete, whoever runs the program), 6 invalid handle, 12 invalid access
+// mode, 17 not same device, 18 no more files, 39 disk full (a write the
+// disk could not take whole is a failure, never a short count).
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,46 +37,88 @@
 
 namespace pc {
 
-// The disk transfer area as DOS find first / find next fill it.
+// File attribute bits, as DOS keeps them.
+constexpr uint8_t kAttrReadOnly = 0x01;  // owner write bit clear
+constexpr uint8_t kAttrHidden = 0x02;    // a name beginning with "."
+constexpr uint8_t kAttrSystem = 0x04;
+constexpr uint8_t kAttrDirectory = 0x10;
+constexpr uint8_t kAttrArchive = 0x20;   // every other regular file
+
+constexpr size_t kFindNameBytes = 256;  // the longest Linux name, 255, and its NUL
+
+// The disk transfer area that find first / find next fill: DOS's layout up
+// to the size, then the name in a field of its own that holds any Linux
+// name whole (a host name may be longer than 8.3). The DTA given to
+// set_dta must point to one of these. The search state is kept in DosFiles,
+// not in `reserved`: find next goes on with the last find first.
+#pragma pack(push, 1)
 struct FindData {
-  uint8_t reserved[21];
-  uint8_t attribute;
-  uint16_t time;
-  uint16_t date;
-  uint32_t size;
-  char name[13];  // 8.3 form, NUL-terminated
+  uint8_t reserved[21];  // zero
+  uint8_t attribute;     // kAttr* bits
+  uint16_t time;         // DOS packed time of the last change (local)
+  uint16_t date;         // DOS packed date, 1980 at the earliest
+  uint32_t size;         // low 32 bits of the length
+  char name[kFindNameBytes];  // the matched name without a path, NUL-terminated
 };
+#pragma pack(pop)
+static_assert(offsetof(FindData, attribute) == 21);
+static_assert(offsetof(FindData, size) == 26);
+static_assert(offsetof(FindData, name) == 30);
 
 class DosFiles {
  public:
+  // Handles 0-4 are DOS's standard devices and are not served here; files
+  // get 5 upwards, at most kMaxHandles - 5 open at once.
+  static constexpr uint16_t kFirstHandle = 5;
+  static constexpr uint16_t kMaxHandles = 20;
+
   explicit DosFiles(DriveMap drives);
-  ~DosFiles();
+  ~DosFiles();  // closes what is still open, as DOS does at the end
   DosFiles(const DosFiles&) = delete;
   DosFiles& operator=(const DosFiles&) = delete;
 
-  DosResult create(const char* name, uint16_t attribute);     // 3Ch: value = handle
-  DosResult open(const char* name, uint8_t access_mode);      // 3Dh: value = handle
-  DosResult close(uint16_t handle);                           // 3Eh
-  DosResult read(uint16_t handle, void* buffer, uint16_t count);         // 3Fh: value = bytes
-  DosResult write(uint16_t handle, const void* buffer, uint16_t count);  // 40h: value = bytes
+  // 3Ch: value = handle, open for reading and writing; an existing file is
+  // emptied. Attribute bit 01h makes the new file read-only.
+  DosResult create(const char* name, uint16_t attribute);
+  // 3Dh: access mode 0 read, 1 write, 2 read and write (the sharing bits are
+  // ignored); value = handle.
+  DosResult open(const char* name, uint8_t access_mode);
+  DosResult close(uint16_t handle);                                      // 3Eh
+  // 3Fh: value = bytes read; fewer than count only at the end of the file.
+  DosResult read(uint16_t handle, void* buffer, uint16_t count);
+  // 40h: value = count; a write that cannot be completed whole fails (39).
+  // A count of 0 writes nothing.
+  DosResult write(uint16_t handle, const void* buffer, uint16_t count);
   DosResult remove(const char* name);                                    // 41h
-  // 42h: method 0 from the start, 1 from the current position, 2 from the end.
-  DosResult seek(uint16_t handle, uint8_t method, int32_t distance);     // value = new position
-  DosResult rename(const char* from, const char* to);                    // 56h
+  // 42h: method 0 from the start (distance taken unsigned), 1 from the
+  // current position, 2 from the end; value = new position.
+  DosResult seek(uint16_t handle, uint8_t method, int32_t distance);
+  // 56h: error 5 when the new name exists already.
+  DosResult rename(const char* from, const char* to);
 
   void set_dta(void* dta) { dta_ = dta; }     // 1Ah
-  void* get_dta() const { return dta_; }      // 2Fh
-  DosResult find_first(const char* pattern, uint16_t attribute_mask);  // 4Eh
-  DosResult find_next();                                                // 4Fh
+  void* get_dta() const { return dta_; }      // 2Fh: the own default until set
+  // 4Eh: the pattern's last component may hold "*" and "?" (matched without
+  // regard to case; "*.*" matches every name, with or without a dot). The
+  // mask adds hidden (02h), system (04h) and directory (10h) entries to the
+  // ordinary and read-only files; other kinds of entry never match. Matches
+  // come in ascending byte order of their names. Error 18 when nothing
+  // matches, 3 when the directory is missing.
+  DosResult find_first(const char* pattern, uint16_t attribute_mask);
+  DosResult find_next();                                                // 4Fh: 18 at the end
 
   // The host path a DOS name stands for (for callers that must compare two
   // names for the same file); error 3 when its drive or directory is missing.
   DosResult host_path(const char* name, std::string& path) const;
 
  private:
+  int host_fd(uint16_t handle) const;  // -1 when the handle is not open
+  DosResult fill_dta();
+
   DriveMap drives_;
   std::vector<int> handles_;  // DOS handle - 5 -> host fd, -1 when free
-  void* dta_ = nullptr;
+  FindData default_dta_{};
+  void* dta_ = &default_dta_;
   std::vector<std::string> found_;  // names matched by the last find first
   size_t found_next_ = 0;
   std::string found_dir_;

@@ -1,8 +1,28 @@
 #include "recpatch/recpatch.h"
 
+#include <optional>
+
 #include "applib/app.h"
 
 void recpatch_main(App& app) {
   reserve_buffers(app, 2);
   detect_video(app);
+  clear_screen(app);
+  draw_box(app, screen_pos(4, 14), screen_pos(11, 65));
+
+  PatchJob job;
+  job.copy_buffer = block_bytes(app, 1);
+  run_dialogue(app, job);
+
+  app.files.pass_number = 0;
+  std::optional<uint32_t> start;
+  if (job.start_offset != 0) start = job.start_offset;
+  block_pass(app, job.input_handle, block_bytes(app, 0), RecordVisitor{record_view, &job}, start);
+
+  if (job.write_copy) {
+    FileArgs close;
+    close.handle = job.copy_handle;
+    file_service(app, Close, close);
+  }
+  // The screen stays as the pass left it.
 }

@@ -1,7 +1,55 @@
-// The record patcher.
+// The record patcher: one dialogue fills a PatchJob, then one block pass
+// shows the file's records, offers one byte for change and gathers the kept
+// records into the copy, numbered file 7 on drive C.
 #pragma once
+
+#include <cstdint>
+#include <sys/types.h>
 
 struct App;
 
+constexpr uint32_t kNoOffset = 0xFFFFFFFF;  // change_offset: none; view_offset: run to the end
+constexpr uint16_t kMaxBlockBytes = 64000;
+constexpr uint8_t kCopyFileNumber = 7;
+
+// Which host file an open input is, so that the copy can never be made over
+// the file being read.
+struct FileIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+struct PatchJob {
+  uint16_t input_handle = 0;
+  uint32_t start_offset = 0;       // absolute
+  uint16_t record_size = 0;
+  bool record_mode = false;        // records numbered, F5 deletes
+  // Counted in 32 bits so that the status line keeps the true number past
+  // record 65,535.
+  uint32_t record_number = 1;
+  uint32_t view_offset = 0;        // pass-relative
+  uint32_t change_offset = kNoOffset;  // pass-relative
+  bool byte_changed = false;
+  bool write_copy = false;
+  uint16_t copy_handle = 0;
+  // Working fields of the record view.
+  uint32_t block_base = 0;         // pass-relative offset of the block's first byte
+  uint16_t block_length = 0;
+  uint16_t copy_fill = 0;
+  uint8_t* copy_buffer = nullptr;  // the second reserved block
+  FileIdentity input_identity;
+};
+
 // The whole program, from start-up to its end.
 void recpatch_main(App& app);
+
+// The dialogue, steps 1 to 6: fills job and the block engine's block_size,
+// or ends the program.
+void run_dialogue(App& app, PatchJob& job);
+
+// The RecordVisitor of the pass; context is the PatchJob.
+void record_view(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t handle);
+
+// Offers byte for change on row 24; false when the operator refused.
+bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint32_t pass_offset);

@@ -1,0 +1,190 @@
+// The one file dispatcher: numbered file names, the DOS calls behind each
+// request, and the disk-error stop that every unexpected failure ends in.
+#include "applib/files/files.h"
+
+#include <iterator>
+
+#include "applib/app.h"
+
+namespace {
+
+constexpr uint8_t kReadWrite = 2;
+constexpr uint8_t kFromStart = 0;
+constexpr uint8_t kFromEnd = 2;
+
+// Any failure of a DOS call here ends the program.
+pc::DosResult checked(App& app, pc::DosResult r) {
+  if (r.carry) disk_error_stop(app);
+  return r;
+}
+
+// --- plain steps ---
+
+const char* make_name(App& app, uint8_t n) {
+  char digits[3];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  char* p = app.files.name_buffer + 6;
+  while (count > 0) *p++ = digits[--count];
+  for (const char* ext = ".TXT"; *ext; ++ext) *p++ = *ext;
+  *p = '\0';
+  return app.files.name_buffer;
+}
+
+// File not found comes back as the failure flag; anything else stops.
+FileResult open_name(App& app, const char* name) {
+  const pc::DosResult r = app.pc.files().open(name, kReadWrite);
+  if (r.carry && r.error == pc::kErrFileNotFound) return {.failed = true};
+  return {.handle = static_cast<uint16_t>(checked(app, r).value)};
+}
+
+uint16_t create_name(App& app, const char* name) {
+  return static_cast<uint16_t>(checked(app, app.pc.files().create(name, 0)).value);
+}
+
+uint32_t seek(App& app, uint16_t handle, uint8_t method, uint32_t distance) {
+  return checked(app, app.pc.files().seek(handle, method, static_cast<int32_t>(distance))).value;
+}
+
+uint16_t read(App& app, uint16_t handle, uint8_t* buffer, uint16_t count) {
+  return static_cast<uint16_t>(checked(app, app.pc.files().read(handle, buffer, count)).value);
+}
+
+uint16_t write(App& app, uint16_t handle, const uint8_t* buffer, uint16_t count) {
+  return static_cast<uint16_t>(checked(app, app.pc.files().write(handle, buffer, count)).value);
+}
+
+void close(App& app, uint16_t handle) { checked(app, app.pc.files().close(handle)); }
+
+// The file read whole, its length taken modulo 64 KB.
+uint16_t load(App& app, uint16_t handle, uint8_t* buffer) {
+  const uint32_t length = seek(app, handle, kFromEnd, 0);
+  seek(app, handle, kFromStart, 0);
+  return read(app, handle, buffer, static_cast<uint16_t>(length));
+}
+
+// --- the requests ---
+
+using Request = FileResult (*)(App&, const FileArgs&);
+
+FileResult do_make_name(App& app, const FileArgs& a) { return {.name = make_name(app, a.number)}; }
+FileResult do_open_by_name(App& app, const FileArgs& a) { return open_name(app, a.name); }
+FileResult do_create_by_name(App& app, const FileArgs& a) { return {.handle = create_name(app, a.name)}; }
+
+FileResult do_open_or_create_numbered(App& app, const FileArgs& a) {
+  const FileResult opened = open_name(app, make_name(app, a.number));
+  if (!opened.failed) return opened;
+  return {.handle = create_name(app, app.files.name_buffer), .created = 1};
+}
+
+FileResult do_open_numbered(App& app, const FileArgs& a) { return open_name(app, make_name(app, a.number)); }
+FileResult do_create_numbered(App& app, const FileArgs& a) {
+  return {.handle = create_name(app, make_name(app, a.number))};
+}
+FileResult do_read(App& app, const FileArgs& a) { return {.count = read(app, a.handle, a.buffer, a.count)}; }
+FileResult do_write(App& app, const FileArgs& a) { return {.count = write(app, a.handle, a.buffer, a.count)}; }
+
+FileResult do_close(App& app, const FileArgs& a) {
+  close(app, a.handle);
+  return {};
+}
+
+FileResult do_seek_to(App& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromStart, a.offset)}; }
+FileResult do_seek_end(App& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromEnd, 0)}; }
+FileResult do_seek_start(App& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromStart, 0)}; }
+
+FileResult do_load_and_close(App& app, const FileArgs& a) {
+  const uint16_t count = load(app, a.handle, a.buffer);
+  close(app, a.handle);
+  return {.count = count};
+}
+
+FileResult do_read_at(App& app, const FileArgs& a) {
+  seek(app, a.handle, kFromStart, a.offset);
+  return {.count = read(app, a.handle, a.buffer, a.count)};
+}
+
+FileResult do_write_at(App& app, const FileArgs& a) {
+  seek(app, a.handle, kFromStart, a.offset);
+  return {.count = write(app, a.handle, a.buffer, a.count)};
+}
+
+FileResult do_append(App& app, const FileArgs& a) {
+  seek(app, a.handle, kFromEnd, 0);
+  return {.count = write(app, a.handle, a.buffer, a.count)};
+}
+
+FileResult do_write_and_close(App& app, const FileArgs& a) {
+  const uint16_t count = write(app, a.handle, a.buffer, a.count);
+  close(app, a.handle);
+  return {.count = count};
+}
+
+FileResult do_load_keep_open(App& app, const FileArgs& a) { return {.count = load(app, a.handle, a.buffer)}; }
+FileResult do_nothing(App&, const FileArgs&) { return {}; }
+
+FileResult do_delete_numbered(App& app, const FileArgs& a) {
+  checked(app, app.pc.files().remove(make_name(app, a.number)));
+  return {};
+}
+
+// The scratch buffer takes the new name, the NameBuffer the old one.
+FileResult do_rename_numbered(App& app, const FileArgs& a) {
+  const char* to = make_name(app, a.number);
+  for (int i = 0; i < kNameBufferBytes; ++i)
+    if ((a.scratch[i] = to[i]) == '\0') break;
+  const char* from = make_name(app, a.old_number);
+  checked(app, app.pc.files().rename(from, a.scratch));
+  return {};
+}
+
+// Indexed by FileRequest.
+constexpr Request kRequests[] = {
+    nullptr,
+    do_make_name,
+    do_open_by_name,
+    do_create_by_name,
+    do_open_or_create_numbered,
+    do_open_numbered,
+    do_create_numbered,
+    do_read,
+    do_write,
+    do_close,
+    do_seek_to,
+    do_seek_end,
+    do_seek_start,
+    do_load_and_close,
+    do_read_at,
+    do_write_at,
+    do_append,
+    do_write_and_close,
+    do_load_keep_open,
+    do_nothing,
+    do_delete_numbered,
+    do_rename_numbered,
+};
+static_assert(std::size(kRequests) == RenameNumbered + 1);
+
+}  // namespace
+
+FileResult file_service(App& app, uint8_t code, const FileArgs& args) {
+  if (code < MakeName || code > RenameNumbered) return {};
+  return kRequests[code](app, args);
+}
+
+void disk_error_stop(App& app) {
+  // The operator must see the box even when the failure came while output
+  // went to the printer.
+  app.screen.output_route = 0;
+  clear_screen(app);
+  draw_box(app, screen_pos(10, 23), screen_pos(13, 43));
+  set_position(app, screen_pos(11, 24));
+  print_text(app, "Disk Routine Error");
+  set_position(app, screen_pos(12, 24));
+  print_text(app, "Press RET and Abort");
+  wait_key(app);
+  end_program(app);
+}

@@ -1,0 +1,209 @@
+// The framed parameter dialogue: the file, the start offset, the record
+// size, the view offset, the byte to change and the copy, strictly in this
+// order. To abandon is to end at once; to give up is to sound the bell and
+// end; to abort is to close the input, sound the bell and end.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "applib/app.h"
+#include "recpatch/recpatch.h"
+
+namespace {
+
+constexpr uint8_t kScanY = 0x15;
+constexpr uint8_t kDosOpenReadWrite = 2;
+
+struct Prompt {
+  uint8_t row;
+  uint8_t caption_col;
+  const char* caption;
+  uint8_t field_col;
+  uint8_t width;  // the terminator counts
+};
+
+constexpr Prompt kFilePrompt{5, 16, "File XDAT", 25, 5};
+constexpr Prompt kNamePrompt{5, 16, "Filename:", 26, 16};
+constexpr Prompt kStartPrompt{6, 16, "Start:", 23, 8};
+constexpr Prompt kSizePrompt{7, 16, "Record Size:", 29, 5};
+constexpr Prompt kViewPrompt{8, 16, "View:", 22, 8};
+constexpr Prompt kChangePrompt{9, 16, "Change Byte:", 29, 8};
+constexpr Prompt kWritePrompt{10, 16, "Write Y/N?", 27, 0};
+
+void show_caption(App& app, const Prompt& p) {
+  set_position(app, screen_pos(p.row, p.caption_col));
+  print_text(app, p.caption);
+  set_position(app, screen_pos(p.row, p.field_col));
+}
+
+// The typed text, or nullptr when a terminating key ended the input.
+const char* ask(App& app, const Prompt& p) {
+  show_caption(app, p);
+  const LineResult r = read_line(app, p.width, screen_pos(p.row, p.field_col));
+  if (r.ended_by_key) return nullptr;
+  return reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
+}
+
+[[noreturn]] void give_up(App& app) {
+  beep(app);
+  end_program(app);
+}
+
+[[noreturn]] void abort_dialogue(App& app, PatchJob& job) {
+  FileArgs close;
+  close.handle = job.input_handle;
+  file_service(app, Close, close);
+  beep(app);
+  end_program(app);
+}
+
+FileIdentity identity_of(const struct stat& st) {
+  FileIdentity id;
+  id.known = true;
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
+  return id;
+}
+
+// The file a DOS name stands for, whatever name reached it (a link, another
+// case, another drive onto the same directory); unknown when there is none.
+FileIdentity identify_name(App& app, const char* dos_name) {
+  std::string path;
+  struct stat st {};
+  if (app.pc.files().host_path(dos_name, path).carry || stat(path.c_str(), &st) != 0) return {};
+  return identity_of(st);
+}
+
+void set_record_size(App& app, PatchJob& job, uint16_t record_size, bool record_mode) {
+  job.record_size = record_size;
+  job.record_mode = record_mode;
+  app.files.block_size = static_cast<uint16_t>(kMaxBlockBytes / record_size * record_size);
+}
+
+// Step 1b: a file by name, opened exactly as typed.
+void open_by_name(App& app, PatchJob& job) {
+  const char* name = ask(app, kNamePrompt);
+  if (!name) end_program(app);
+  if (name[0] == '\0') give_up(app);
+  const pc::DosResult r = app.pc.files().open(name, kDosOpenReadWrite);
+  if (r.carry) give_up(app);
+  job.input_handle = static_cast<uint16_t>(r.value);
+  job.input_identity = identify_name(app, name);
+  set_record_size(app, job, 640, false);
+}
+
+// Step 1: a numbered file, on drive A when the input begins with "A".
+void open_input(App& app, PatchJob& job) {
+  const char* text = ask(app, kFilePrompt);
+  if (!text) end_program(app);
+  if (text[0] == '\0') {
+    open_by_name(app, job);
+    return;
+  }
+  if (text[0] == 'A') {
+    app.files.name_buffer[0] = 'A';
+    ++text;
+  }
+  const ParsedNumber n = parse_decimal(text);
+  if (!n.ok) give_up(app);
+  if (n.value == 3 || n.value == 6) {
+    set_record_size(app, job, 384, true);
+  } else {
+    set_record_size(app, job, 640, false);
+  }
+  FileArgs open;
+  open.number = static_cast<uint8_t>(n.value);
+  const FileResult r = file_service(app, OpenNumbered, open);
+  if (!r.failed) job.input_identity = identify_name(app, app.files.name_buffer);
+  // The copy always lies on drive C.
+  app.files.name_buffer[0] = 'C';
+  if (r.failed) give_up(app);
+  job.input_handle = r.handle;
+}
+
+// Steps 2 to 5 share their refusals: a terminating key or a text that is
+// not a number aborts.
+struct Answer {
+  bool empty;
+  uint32_t value;
+};
+
+Answer ask_number(App& app, PatchJob& job, const Prompt& p) {
+  const char* text = ask(app, p);
+  if (!text) abort_dialogue(app, job);
+  if (text[0] == '\0') return {true, 0};
+  const ParsedNumber n = parse_decimal(text);
+  if (!n.ok) abort_dialogue(app, job);
+  return {false, n.value};
+}
+
+void ask_start(App& app, PatchJob& job) {
+  const Answer a = ask_number(app, job, kStartPrompt);
+  job.start_offset = 0;
+  if (a.empty) return;
+  FileArgs seek;
+  seek.handle = job.input_handle;
+  const uint32_t length = file_service(app, SeekEnd, seek).position;
+  if (a.value > length) abort_dialogue(app, job);
+  job.start_offset = a.value;
+}
+
+void ask_record_size(App& app, PatchJob& job) {
+  const Answer a = ask_number(app, job, kSizePrompt);
+  if (!a.empty) {
+    const uint16_t size = static_cast<uint16_t>(a.value);
+    // A size of 0 or above one block cannot cut the file into records.
+    if (size == 0 || size > kMaxBlockBytes) abort_dialogue(app, job);
+    job.record_number = 1;
+    set_record_size(app, job, size, true);
+  }
+  if (job.start_offset != 0) job.record_number = job.start_offset / job.record_size + 1;
+}
+
+void ask_view(App& app, PatchJob& job) {
+  job.view_offset = 0;
+  job.block_base = 0;
+  const Answer a = ask_number(app, job, kViewPrompt);
+  if (!a.empty && a.value >= job.start_offset) job.view_offset = a.value - job.start_offset;
+  job.change_offset = kNoOffset;
+  job.byte_changed = false;
+}
+
+void ask_change(App& app, PatchJob& job) {
+  const Answer a = ask_number(app, job, kChangePrompt);
+  if (a.empty) return;
+  if (a.value < job.start_offset) abort_dialogue(app, job);
+  job.change_offset = a.value - job.start_offset;
+  if (job.view_offset > job.change_offset) job.view_offset = 0;
+}
+
+// Step 6. Creating the copy empties C:XDAT7.TXT, so it is refused while that
+// file is the input, under whatever name it was reached.
+void ask_copy(App& app, PatchJob& job) {
+  show_caption(app, kWritePrompt);
+  if (key_scan(wait_key(app)) != kScanY) return;
+  if (job.input_identity.known) {
+    FileArgs make;
+    make.number = kCopyFileNumber;
+    const FileIdentity copy = identify_name(app, file_service(app, MakeName, make).name);
+    if (copy.known && copy.device == job.input_identity.device &&
+        copy.inode == job.input_identity.inode) {
+      abort_dialogue(app, job);
+    }
+  }
+  FileArgs create;
+  create.number = kCopyFileNumber;
+  job.copy_handle = file_service(app, CreateNumbered, create).handle;
+  job.write_copy = true;
+}
+
+}  // namespace
+
+void run_dialogue(App& app, PatchJob& job) {
+  open_input(app, job);
+  ask_start(app, job);
+  ask_record_size(app, job);
+  ask_view(app, job);
+  ask_change(app, job);
+  ask_copy(app, job);
+}

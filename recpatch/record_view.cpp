@@ -1,0 +1,154 @@
+// The record view: cuts each block into records, shows the records at or
+// after the view offset as a dump, offers the change byte, and gathers the
+// records that are not deleted for the copy. The input file is never
+// written: block_changed is left alone.
+#include <cstring>
+#include <limits>
+
+#include "applib/app.h"
+#include "recpatch/recpatch.h"
+
+namespace {
+
+constexpr uint8_t kScanEsc = 0x01;
+constexpr uint8_t kScanF5 = 0x3F;
+constexpr uint8_t kScanF10 = 0x44;
+
+constexpr uint8_t kStatusRow = 24;
+constexpr uint32_t kLineBytes = 80;
+constexpr uint32_t kDumpLines = 8;  // rows 0-23; bytes past the 640th are not shown
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void put_at(App& app, uint32_t row, uint32_t col, uint8_t c) {
+  set_position(app, screen_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col)));
+  put_char(app, c);
+}
+
+// Byte j of the record: character row, high digit row, low digit row.
+void show_byte(App& app, uint32_t j, uint8_t b) {
+  const uint32_t line = j / kLineBytes;
+  if (line >= kDumpLines) return;
+  const uint32_t row = line * 3;
+  const uint32_t col = j % kLineBytes;
+  put_at(app, row + 1, col, static_cast<uint8_t>(kHexDigits[b >> 4]));
+  put_at(app, row + 2, col, static_cast<uint8_t>(kHexDigits[b & 0x0F]));
+  if (b >= 0x20 && b <= 0x7A) put_at(app, row, col, b);
+}
+
+// An offset or record number, unsigned, in decimal.
+void print_unsigned(App& app, uint32_t v) {
+  if (v <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+    print_number(app, static_cast<int32_t>(v));
+    return;
+  }
+  print_number(app, static_cast<int32_t>(v / 10));
+  put_char(app, static_cast<uint8_t>('0' + v % 10));
+}
+
+void print_at(App& app, uint8_t col, const char* text) {
+  set_position(app, screen_pos(kStatusRow, col));
+  print_text(app, text);
+}
+
+enum class Choice { Keep, Delete, Stop };
+
+Choice ask_operator(App& app, PatchJob& job) {
+  print_at(app, 10, "ENTER=Continue");
+  print_at(app, 26, "F5=Delete");
+  print_at(app, 37, "F10=Go to End");
+  print_at(app, 52, "ESC=Abort");
+  if (job.record_mode) {
+    print_at(app, 63, "Record: ");
+    print_unsigned(app, job.record_number);
+  }
+  print_at(app, 0, "ENTRY:");
+  switch (key_scan(wait_key(app))) {
+    case kScanF5:
+      if (job.record_mode) return Choice::Delete;
+      beep(app);
+      return Choice::Keep;
+    case kScanF10:
+      job.view_offset = kNoOffset;
+      return Choice::Keep;
+    case kScanEsc:
+      return Choice::Stop;
+    default:
+      return Choice::Keep;
+  }
+}
+
+}  // namespace
+
+bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint32_t pass_offset) {
+  print_at(app, 10, "Change Byte ");
+  print_unsigned(app, job.start_offset + pass_offset);
+  print_at(app, 30, "Equal To ");
+  print_number(app, byte);
+  print_at(app, 43, "CHANGE TO:");
+  const ScreenPos field = screen_pos(kStatusRow, 54);
+  set_position(app, field);
+  if (read_line(app, 4, field).ended_by_key) return false;
+  const char* text = reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
+  if (text[0] == '\0') return false;
+  const ParsedNumber n = parse_decimal(text);
+  // Tested on the low 16 bits, so that a negative value is refused too.
+  if (!n.ok || (n.value & 0xFFFF) > 255) return false;
+  byte = static_cast<uint8_t>(n.value);
+  job.byte_changed = true;
+  return true;
+}
+
+void record_view(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t) {
+  PatchJob& job = *static_cast<PatchJob*>(context);
+  job.block_length = length;
+  job.copy_fill = 0;
+  uint16_t p = 0;
+  uint16_t left = length;
+  bool clear_next = true;
+  while (left > 0) {
+    if (clear_next) clear_screen(app);
+    // Only the file's last record can be short; the shorter size stays.
+    if (left <= job.record_size) job.record_size = left;
+    const uint16_t size = job.record_size;
+    const uint32_t first = job.block_base + p;
+    const bool displayed = first >= job.view_offset;
+    Choice choice = Choice::Keep;
+    if (displayed) {
+      for (uint16_t j = 0; j < size; ++j) {
+        const uint32_t offset = first + j;
+        show_byte(app, j, buffer[p + j]);
+        if (offset == job.change_offset && job.change_offset != kNoOffset &&
+            !patch_dialogue(app, job, buffer[p + j], offset)) {
+          app.files.stop_requested = true;
+          return;
+        }
+      }
+      if (job.byte_changed) {
+        job.view_offset = kNoOffset;  // as F10, without a key
+      } else {
+        choice = ask_operator(app, job);
+      }
+      if (choice == Choice::Stop) {
+        app.files.stop_requested = true;
+        return;
+      }
+    }
+    if (job.write_copy && choice == Choice::Keep) {
+      std::memcpy(job.copy_buffer + job.copy_fill, buffer + p, size);
+      job.copy_fill = static_cast<uint16_t>(job.copy_fill + size);
+    }
+    p = static_cast<uint16_t>(p + size);
+    left = static_cast<uint16_t>(left - size);
+    ++job.record_number;
+    clear_next = displayed;
+  }
+  if (job.write_copy) {
+    FileArgs append;
+    append.handle = job.copy_handle;
+    append.buffer = job.copy_buffer;
+    append.count = job.copy_fill;
+    file_service(app, Append, append);
+  }
+  job.block_base += length;
+}

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "applib/app.h"
+#include "platform/scripted.h"
+
+namespace {
+
+void put_file(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What the visitor saw at one call.
+struct Call {
+  std::string bytes;
+  uint16_t pass_number;
+  std::string counter;  // row 24 from column 0, up to the cursor
+  uint8_t cursor_row, cursor_col;
+};
+
+// Records every call; on the chosen calls asks for a stop or changes the
+// block (upper case) so that it is written back.
+struct Recorder {
+  pc::ScriptedMachine* machine;
+  int stop_at = -1;
+  int change_at = -1;
+  std::vector<Call> calls;
+};
+
+void record(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t) {
+  auto& r = *static_cast<Recorder*>(context);
+  const int index = static_cast<int>(r.calls.size());
+  const pc::ScriptedMachine& m = *r.machine;
+  r.calls.push_back({std::string(reinterpret_cast<char*>(buffer), length), app.files.pass_number,
+                     m.row_text(24, 0, m.cursor_col()), m.cursor_row(), m.cursor_col()});
+  if (index == r.change_at) {
+    for (uint16_t i = 0; i < length; ++i)
+      if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<uint8_t>(buffer[i] - 32);
+    app.files.block_changed = true;
+  }
+  if (index == r.stop_at) app.files.stop_requested = true;
+}
+
+struct BlockPass : ::testing::Test {
+  pc::ScriptedMachine m;
+  App app{m};
+  Recorder rec{.machine = &m, .calls = {}};
+  uint8_t buffer[64016] = {};
+
+  // Opens "C:DATA.TXT" holding content and runs one pass over it.
+  uint16_t pass(const std::string& content, std::optional<uint32_t> start = std::nullopt) {
+    put_file(m.path_on_c("DATA.TXT"), content);
+    return pass_again(start);
+  }
+  uint16_t pass_again(std::optional<uint32_t> start = std::nullopt) {
+    const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
+    EXPECT_FALSE(f.failed);
+    block_pass(app, f.handle, buffer, {record, &rec}, start);
+    return f.handle;
+  }
+  std::vector<std::string> blocks() const {
+    std::vector<std::string> out;
+    for (const Call& c : rec.calls) out.push_back(c.bytes);
+    return out;
+  }
+  bool closed(uint16_t handle) { return m.files().close(handle).error == pc::kErrInvalidHandle; }
+};
+
+TEST_F(BlockPass, AnEmptyFileOrAStartAtTheEndGivesOneEmptyBlock) {
+  app.files.block_size = 10;
+  const uint16_t h = pass("");
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(rec.calls[0].bytes, "");
+  EXPECT_EQ(rec.calls[0].counter, "Pass 1");
+  EXPECT_TRUE(closed(h));
+
+  rec.calls.clear();
+  app.files.pass_number = 0;
+  pass("0123456789abc", 13);
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(rec.calls[0].bytes, "");
+}
+
+TEST_F(BlockPass, BlocksEndExactlyAtTheEndOfTheFile) {
+  app.files.block_size = 10;
+  pass("0123456789abcdefghij");
+  EXPECT_EQ(blocks(), (std::vector<std::string>{"0123456789", "abcdefghij"}));
+
+  rec.calls.clear();
+  const uint16_t h = pass("0123456789abcdefghijk");
+  EXPECT_EQ(blocks(), (std::vector<std::string>{"0123456789", "abcdefghij", "k"}));
+  EXPECT_TRUE(closed(h));
+}
+
+TEST_F(BlockPass, AStartOffsetShiftsEveryBlock) {
+  app.files.block_size = 10;
+  pass("0123456789abcdefghijklmnopqrstuvwxyz", 3);
+  EXPECT_EQ(blocks(), (std::vector<std::string>{"3456789abc", "defghijklm", "nopqrstuvw", "xyz"}));
+}
+
+TEST_F(BlockPass, TheCounterStandsOnTheBottomLineWithTheCursorBehindIt) {
+  app.files.block_size = 1;
+  app.files.pass_number = 8;
+  pass("abc");
+  ASSERT_EQ(rec.calls.size(), 3u);
+  EXPECT_EQ(rec.calls[0].counter, "Pass 9");
+  EXPECT_EQ(rec.calls[1].counter, "Pass 10");
+  EXPECT_EQ(rec.calls[2].pass_number, 11);
+  EXPECT_EQ(rec.calls[2].cursor_row, 24);
+  EXPECT_EQ(rec.calls[2].cursor_col, 7);
+  EXPECT_EQ(m.row_text(24, 0, 7), "Pass 11");
+}
+
+TEST_F(BlockPass, PassNumberGoesOnCountingAcrossPasses) {
+  app.files.block_size = 4;
+  pass("abcdefghij");  // three blocks
+  rec.calls.clear();
+  pass_again();
+  ASSERT_EQ(rec.calls.size(), 3u);
+  EXPECT_EQ(rec.calls[0].pass_number, 4);
+  EXPECT_EQ(rec.calls[0].counter, "Pass 4");
+  EXPECT_EQ(app.files.pass_number, 6);
+}
+
+TEST_F(BlockPass, AStopWithAChangeWritesTheBlockBackAndReadsNoMore) {
+  app.files.block_size = 4;
+  rec.stop_at = 0;
+  rec.change_at = 0;
+  const uint16_t h = pass("abcdefghij");
+  EXPECT_EQ(rec.calls.size(), 1u);
+  EXPECT_TRUE(closed(h));
+  EXPECT_EQ(file_text(m.path_on_c("DATA.TXT")), "ABCDefghij");
+  EXPECT_FALSE(app.files.stop_requested);
+  EXPECT_FALSE(app.files.block_changed);
+
+  // The flag is the pass's own: the next pass runs to the end.
+  rec = Recorder{.machine = &m, .calls = {}};
+  pass_again();
+  EXPECT_EQ(rec.calls.size(), 3u);
+}
+
+TEST_F(BlockPass, OnlyTheChangedBlockGoesBackInPlaceWithItsLength) {
+  app.files.block_size = 4;
+  rec.change_at = 1;
+  pass("abcdefghij", 1);
+  EXPECT_EQ(blocks(), (std::vector<std::string>{"bcde", "fghi", "j"}));
+  EXPECT_EQ(file_text(m.path_on_c("DATA.TXT")), "abcdeFGHIj");
+}
+
+TEST_F(BlockPass, OnThePrinterRouteTheCounterIsNotShown) {
+  app.files.block_size = 4;
+  app.screen.output_route = 1;
+  pass("abcdef");
+  ASSERT_EQ(rec.calls.size(), 2u);
+  EXPECT_EQ(rec.calls[1].pass_number, 2);
+  EXPECT_EQ(m.row_text(24), std::string(80, ' '));
+  const std::string paper(m.printed().begin(), m.printed().end());
+  EXPECT_EQ(paper.find("Pass"), std::string::npos);
+}
+
+TEST_F(BlockPass, FullSizeBlocksFillTheBufferFromItsStart) {
+  app.files.block_size = 64000;
+  std::string data(130000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+  pass(data);
+  ASSERT_EQ(rec.calls.size(), 3u);
+  EXPECT_EQ(rec.calls[0].bytes, data.substr(0, 64000));
+  EXPECT_EQ(rec.calls[1].bytes, data.substr(64000, 64000));
+  EXPECT_EQ(rec.calls[2].bytes, data.substr(128000));
+}
+
+}  // namespace

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/scripted.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void put_file(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string temp_dir() {
+  std::string t = (fs::temp_directory_path() / "dos-files-test-XXXXXX").string();
+  if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
+  return t;
+}
+
+struct TempDir {
+  std::string path = temp_dir();
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::string read_all(pc::DosFiles& f, uint16_t h) {
+  char buf[256];
+  const pc::DosResult r = f.read(h, buf, sizeof buf);
+  EXPECT_FALSE(r.carry);
+  return std::string(buf, r.value);
+}
+
+TEST(DosFiles, NamesAreFoundWithoutRegardToCaseOneComponentAtATime) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  fs::create_directories(m.path_on_c("docs/Old"));
+  put_file(m.path_on_c("xdat7.txt"), "seven");
+  put_file(m.path_on_c("docs/Old/a.txt"), "deep");
+
+  for (const char* name : {"C:XDAT7.TXT", "C:xdat7.txt", "XDAT7.TXT", "C:\\XDAT7.TXT"}) {
+    const pc::DosResult h = f.open(name, 2);
+    ASSERT_FALSE(h.carry) << name;
+    EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "seven") << name;
+    EXPECT_FALSE(f.close(static_cast<uint16_t>(h.value)).carry);
+  }
+  for (const char* name : {"C:\\DOCS\\OLD\\A.TXT", "C:docs/old/A.txt", "C:\\docs/OLD\\a.TXT"}) {
+    const pc::DosResult h = f.open(name, 0);
+    ASSERT_FALSE(h.carry) << name;
+    EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "deep") << name;
+    f.close(static_cast<uint16_t>(h.value));
+  }
+
+  // A create finds the same file and empties it; a new name is made as given.
+  const pc::DosResult c = f.create("C:XDAT7.TXT", 0);
+  ASSERT_FALSE(c.carry);
+  ASSERT_FALSE(f.write(static_cast<uint16_t>(c.value), "7", 1).carry);
+  f.close(static_cast<uint16_t>(c.value));
+  EXPECT_EQ(file_text(m.path_on_c("xdat7.txt")), "7");
+  EXPECT_FALSE(fs::exists(m.path_on_c("XDAT7.TXT")));
+  const pc::DosResult n = f.create("C:\\DOCS\\New.Txt", 0);
+  ASSERT_FALSE(n.carry);
+  f.close(static_cast<uint16_t>(n.value));
+  EXPECT_TRUE(fs::exists(m.path_on_c("docs/New.Txt")));
+
+  // An exact match wins over a name that differs only in case.
+  put_file(m.path_on_c("XDAT7.TXT"), "upper");
+  const pc::DosResult u = f.open("C:XDAT7.TXT", 0);
+  ASSERT_FALSE(u.carry);
+  EXPECT_EQ(read_all(f, static_cast<uint16_t>(u.value)), "upper");
+}
+
+TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
+  TempDir x, elsewhere;
+  const std::string gone = x.path + "/not-there";
+  pc::ScriptedMachine m({{'X', x.path}, {'G', gone}});
+  pc::DosFiles& f = m.files();
+  put_file(x.path + "/DATA.BIN", "on x");
+  put_file(elsewhere.path + "/plain", "host");
+  put_file(m.path_on_c("here.txt"), "on c");
+
+  std::string path;
+  ASSERT_FALSE(f.host_path("x:data.bin", path).carry);
+  EXPECT_EQ(path, x.path + "/DATA.BIN");
+  ASSERT_FALSE(f.host_path("C:\\HERE.TXT", path).carry);
+  EXPECT_EQ(path, m.drive_c() + "/here.txt");
+  ASSERT_FALSE(f.host_path("here.txt", path).carry);
+  EXPECT_EQ(path, m.drive_c() + "/here.txt");
+
+  const pc::DosResult h = f.open((elsewhere.path + "/plain").c_str(), 2);
+  ASSERT_FALSE(h.carry);
+  EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "host");
+  // A relative host path starts from drive C's directory.
+  const std::string up = "../" + fs::path(elsewhere.path).filename().string() + "/plain";
+  EXPECT_FALSE(f.open(up.c_str(), 0).carry);
+
+  // A drive without a directory, or with one that is missing, does not exist.
+  EXPECT_EQ(f.open("Q:A.TXT", 2).error, pc::kErrPathNotFound);
+  EXPECT_EQ(f.open("G:A.TXT", 2).error, pc::kErrPathNotFound);
+  EXPECT_EQ(f.create("Q:A.TXT", 0).error, pc::kErrPathNotFound);
+  EXPECT_EQ(f.host_path("G:A.TXT", path).error, pc::kErrPathNotFound);
+  EXPECT_EQ(f.host_path("C:\\NONE\\A.TXT", path).error, pc::kErrPathNotFound);
+}
+
+TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  fs::create_directory(m.path_on_c("dir"));
+  put_file(m.path_on_c("ro_all.txt"), "r");
+  put_file(m.path_on_c("ro_user.txt"), "r");
+  put_file(m.path_on_c("none.txt"), "r");
+  chmod(m.path_on_c("ro_all.txt").c_str(), 0444);  // chmod a-w
+  chmod(m.path_on_c("ro_user.txt").c_str(), 0464);  // chmod u-w: group may write, DOS says read-only
+  chmod(m.path_on_c("none.txt").c_str(), 0);
+
+  struct Case {
+    const char* what;
+    pc::DosResult result;
+    uint16_t error;
+  };
+  const Case cases[] = {
+      {"open missing file", f.open("C:MISSING.TXT", 2), pc::kErrFileNotFound},
+      {"open in missing dir", f.open("C:\\NODIR\\A.TXT", 2), pc::kErrPathNotFound},
+      {"open below a file", f.open("C:RO_ALL.TXT\\A.TXT", 2), pc::kErrPathNotFound},
+      {"open a directory", f.open("C:DIR", 0), pc::kErrAccessDenied},
+      {"open read-only rw", f.open("C:RO_ALL.TXT", 2), pc::kErrAccessDenied},
+      {"open u-w for writing", f.open("C:RO_USER.TXT", 1), pc::kErrAccessDenied},
+      {"open mode 000 rw", f.open("C:NONE.TXT", 2), pc::kErrAccessDenied},
+      {"open bad access mode", f.open("C:NONE.TXT", 3), pc::kErrInvalidAccess},
+      {"create over read-only", f.create("C:RO_USER.TXT", 0), pc::kErrAccessDenied},
+      {"create a directory", f.create("C:DIR", 0), pc::kErrAccessDenied},
+      {"create in missing dir", f.create("C:\\NODIR\\A.TXT", 0), pc::kErrPathNotFound},
+      {"delete missing", f.remove("C:MISSING.TXT"), pc::kErrFileNotFound},
+      {"delete read-only", f.remove("C:RO_ALL.TXT"), pc::kErrAccessDenied},
+      {"delete a directory", f.remove("C:DIR"), pc::kErrAccessDenied},
+      {"rename missing", f.rename("C:MISSING.TXT", "C:B.TXT"), pc::kErrFileNotFound},
+      {"rename onto existing", f.rename("C:NONE.TXT", "C:ro_all.txt"), pc::kErrAccessDenied},
+      {"rename into missing dir", f.rename("C:NONE.TXT", "C:\\NODIR\\B.TXT"), pc::kErrPathNotFound},
+      {"close never opened", f.close(9), pc::kErrInvalidHandle},
+      {"close a device handle", f.close(1), pc::kErrInvalidHandle},
+      {"read bad handle", f.read(200, nullptr, 1), pc::kErrInvalidHandle},
+      {"seek bad handle", f.seek(5, 0, 0), pc::kErrInvalidHandle},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(c.result.carry) << c.what;
+    EXPECT_EQ(c.result.error, c.error) << c.what;
+  }
+  // Reading is still allowed, and nothing above changed a file.
+  const pc::DosResult ro = f.open("C:RO_ALL.TXT", 0);
+  ASSERT_FALSE(ro.carry);
+  const uint16_t h = static_cast<uint16_t>(ro.value);
+  EXPECT_EQ(f.write(h, "x", 1).error, pc::kErrAccessDenied);
+  EXPECT_EQ(f.seek(h, 3, 0).error, pc::kErrInvalidFunction);
+  EXPECT_FALSE(f.close(h).carry);
+  EXPECT_EQ(f.close(h).error, pc::kErrInvalidHandle);
+  EXPECT_EQ(file_text(m.path_on_c("ro_user.txt")), "r");
+  EXPECT_TRUE(fs::exists(m.path_on_c("ro_all.txt")));
+}
+
+TEST(DosFiles, HandlesRunOutAtTheDosLimitAndAreReusedAfterClose) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  put_file(m.path_on_c("a.txt"), "a");
+  std::vector<uint16_t> open;
+  for (int i = pc::DosFiles::kFirstHandle; i < pc::DosFiles::kMaxHandles; ++i) {
+    const pc::DosResult r = f.open("C:A.TXT", 0);
+    ASSERT_FALSE(r.carry);
+    EXPECT_EQ(r.value, static_cast<uint32_t>(i));
+    open.push_back(static_cast<uint16_t>(r.value));
+  }
+  EXPECT_EQ(f.open("C:A.TXT", 0).error, pc::kErrTooManyOpenFiles);
+  EXPECT_EQ(f.create("C:B.TXT", 0).error, pc::kErrTooManyOpenFiles);
+  ASSERT_FALSE(f.close(open[3]).carry);
+  EXPECT_EQ(f.open("C:A.TXT", 0).value, open[3]);
+}
+
+TEST(DosFiles, ReadsStopShortAtTheEndAndSeeksCountFromEachOrigin) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  put_file(m.path_on_c("ten.bin"), "0123456789");
+  const uint16_t h = static_cast<uint16_t>(f.open("C:TEN.BIN", 2).value);
+  char buf[100];
+  EXPECT_EQ(f.seek(h, 2, 0).value, 10u);
+  EXPECT_EQ(f.seek(h, 1, -4).value, 6u);
+  const pc::DosResult r = f.read(h, buf, sizeof buf);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(std::string(buf, r.value), "6789");
+  EXPECT_EQ(f.read(h, buf, sizeof buf).value, 0u);
+  // From the start the distance is unsigned: 3 GB is not a negative offset.
+  EXPECT_EQ(f.seek(h, 0, static_cast<int32_t>(3000000000u)).value, 3000000000u);
+  EXPECT_EQ(f.read(h, buf, 1).value, 0u);
+  EXPECT_EQ(f.seek(h, 0, 2).value, 2u);
+  ASSERT_FALSE(f.write(h, "xy", 2).carry);
+  EXPECT_EQ(f.write(h, "", 0).value, 0u);
+  f.close(h);
+  EXPECT_EQ(file_text(m.path_on_c("ten.bin")), "01xy456789");
+}
+
+TEST(DosFiles, AWriteTheDiskCannotTakeWholeFails) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  const pc::DosResult full = f.open("/dev/full", 1);
+  ASSERT_FALSE(full.carry);
+  const pc::DosResult w = f.write(static_cast<uint16_t>(full.value), "abc", 3);
+  EXPECT_TRUE(w.carry);
+  EXPECT_EQ(w.error, pc::kErrDiskFull);
+
+  // A file size limit lets the first part through and refuses the rest: the
+  // write is a failure, not a short count.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{100, 100};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const pc::DosResult c = f.create("C:BIG.BIN", 0);
+    if (c.carry) _exit(10);
+    static char data[1000];
+    const pc::DosResult r = f.write(static_cast<uint16_t>(c.value), data, sizeof data);
+    _exit(r.carry && r.error == pc::kErrDiskFull ? 0 : 11);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(fs::file_size(m.path_on_c("BIG.BIN")), 100u);
+}
+
+TEST(DosFiles, RenameMovesTheFileToTheNewName) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  put_file(m.path_on_c("xdat8.txt"), "eight");
+  ASSERT_FALSE(f.rename("C:XDAT8.TXT", "C:XDAT9.TXT").carry);
+  EXPECT_FALSE(fs::exists(m.path_on_c("xdat8.txt")));
+  EXPECT_EQ(file_text(m.path_on_c("XDAT9.TXT")), "eight");
+}
+
+struct Found {
+  std::string name;
+  uint8_t attribute;
+  uint32_t size;
+};
+
+std::vector<Found> search(pc::DosFiles& f, const char* pattern, uint16_t mask, uint16_t* end_error) {
+  std::vector<Found> out;
+  pc::FindData dta;
+  std::memset(&dta, 0xAA, sizeof dta);
+  f.set_dta(&dta);
+  pc::DosResult r = f.find_first(pattern, mask);
+  while (!r.carry) {
+    out.push_back({dta.name, dta.attribute, dta.size});
+    r = f.find_next();
+  }
+  *end_error = r.error;
+  return out;
+}
+
+TEST(DosFiles, DirectorySearchGivesSortedWholeNamesOfFilesOnly) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  const std::string long_name(200, 'z');
+  put_file(m.path_on_c("b.txt"), "bb");
+  put_file(m.path_on_c("A.TXT"), "a");
+  put_file(m.path_on_c(".profile"), "hidden");
+  put_file(m.path_on_c("README"), "");
+  put_file(m.path_on_c(long_name + ".document"), "long");
+  chmod(m.path_on_c("A.TXT").c_str(), 0444);
+  fs::create_directory(m.path_on_c("sub"));
+  fs::create_symlink(m.path_on_c("b.txt"), m.path_on_c("link"));
+  fs::create_symlink(m.path_on_c("gone"), m.path_on_c("dangling"));
+  mkfifo(m.path_on_c("pipe").c_str(), 0644);
+
+  uint16_t end = 0;
+  const std::vector<Found> all = search(f, "*.*", 0x07, &end);
+  EXPECT_EQ(end, pc::kErrNoMoreFiles);
+  ASSERT_EQ(all.size(), 6u);
+  const std::vector<std::string> order = {".profile", "A.TXT", "README", "b.txt", "link",
+                                          long_name + ".document"};
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(all[i].name, order[i]);
+  EXPECT_EQ(all[0].attribute, pc::kAttrHidden);
+  EXPECT_EQ(all[1].attribute, pc::kAttrReadOnly);
+  EXPECT_EQ(all[3].attribute, pc::kAttrArchive);
+  EXPECT_EQ(all[3].size, 2u);
+  EXPECT_EQ(all[4].size, 2u);  // the link's target
+
+  // Hidden files only with their bit, directories only with theirs.
+  EXPECT_EQ(search(f, "*.*", 0, &end).size(), 5u);
+  const std::vector<Found> dirs = search(f, "C:*.*", 0x10, &end);
+  ASSERT_EQ(dirs.size(), 6u);
+  EXPECT_EQ(dirs[4].name, "sub");
+  EXPECT_EQ(dirs[4].attribute, pc::kAttrDirectory);
+
+  const std::vector<Found> txt = search(f, "C:\\*.TxT", 0x07, &end);
+  ASSERT_EQ(txt.size(), 2u);
+  EXPECT_EQ(txt[0].name, "A.TXT");
+  EXPECT_EQ(txt[1].name, "b.txt");
+  EXPECT_EQ(search(f, "?.txt", 0x07, &end).size(), 2u);
+
+  fs::create_directory(m.path_on_c("empty"));
+  EXPECT_TRUE(search(f, "C:\\EMPTY\\*.*", 0x07, &end).empty());
+  EXPECT_EQ(end, pc::kErrNoMoreFiles);
+  EXPECT_TRUE(search(f, "C:\\NONE\\*.*", 0x07, &end).empty());
+  EXPECT_EQ(end, pc::kErrPathNotFound);
+  EXPECT_TRUE(search(f, "Q:*.*", 0x07, &end).empty());
+  EXPECT_EQ(end, pc::kErrPathNotFound);
+}
+
+TEST(DosFiles, SearchAreaCarriesTheDosDateAndTime) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  EXPECT_NE(f.get_dta(), nullptr);  // DOS's own area until a program sets one
+  put_file(m.path_on_c("dated"), "x");
+  std::tm t{};
+  t.tm_year = 93, t.tm_mon = 0, t.tm_mday = 5, t.tm_hour = 10, t.tm_min = 20, t.tm_sec = 30;
+  t.tm_isdst = -1;
+  const utimbuf when{mktime(&t), mktime(&t)};
+  ASSERT_EQ(utime(m.path_on_c("dated").c_str(), &when), 0);
+  ASSERT_FALSE(f.find_first("*.*", 0x07).carry);
+  const auto* d = static_cast<const pc::FindData*>(f.get_dta());
+  EXPECT_STREQ(d->name, "dated");
+  EXPECT_EQ(d->date, (13 << 9) | (1 << 5) | 5);
+  EXPECT_EQ(d->time, (10 << 11) | (20 << 5) | 15);
+}
+
+}  // namespace

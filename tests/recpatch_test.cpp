@@ -1,0 +1,716 @@
+// The record patcher run whole on the scripted machine: the dialogue typed
+// as keys, the screen caught at every key wait, the files on drive C read
+// back afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "applib/app.h"
+#include "platform/scripted.h"
+#include "recpatch/recpatch.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace keys = pc::keys;
+
+constexpr uint16_t kKeyY = 0x1559;
+constexpr uint16_t kKeyN = 0x314E;
+
+void write_file(const std::string& path, const Bytes& data) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+Bytes read_file(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Records whose bytes differ from record to record and from byte to byte.
+Bytes pattern(size_t length, size_t record_size = 384) {
+  Bytes b(length);
+  for (size_t i = 0; i < length; ++i) {
+    b[i] = static_cast<uint8_t>((i / record_size) * 31 + (i % record_size) * 7 + 1);
+  }
+  return b;
+}
+
+Bytes slice(const Bytes& b, size_t from, size_t to) {
+  return Bytes(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(to));
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// The screen and cursor as the program left them at one key wait.
+struct Wait {
+  Bytes cells;
+  int row;
+  int col;
+  int bells;
+  uint8_t ch(int r, int c) const { return cells[static_cast<size_t>((r * 80 + c) * 2)]; }
+  std::string text(int r, int c = 0, int len = -1) const {
+    if (len < 0) len = 80 - c;
+    std::string s;
+    for (int i = c; i < c + len; ++i) s.push_back(static_cast<char>(ch(r, i)));
+    return s;
+  }
+  bool status_line() const { return text(24, 0, 6) == "ENTRY:"; }
+  bool patch_dialogue() const { return text(24, 43, 10) == "CHANGE TO:"; }
+};
+
+struct Session {
+  explicit Session(std::vector<std::pair<char, std::string>> drives = {}) : m(std::move(drives)) {
+    m.on_key_wait = [this](pc::ScriptedMachine& mm) {
+      waits.push_back({Bytes(mm.text_buffer(), mm.text_buffer() + pc::kTextBufferBytes),
+                       mm.cursor_row(), mm.cursor_col(), mm.bells()});
+    };
+  }
+  std::string c(const std::string& name) const { return m.path_on_c(name); }
+  void put(const std::string& name, const Bytes& data) { write_file(c(name), data); }
+  // Typed answers to the prompts, each closed by ENTER, then the Write key.
+  void answer(const std::vector<std::string>& lines, uint16_t write_key) {
+    for (const std::string& l : lines) m.push_text(l + "\r");
+    m.push_key(write_key);
+  }
+  int run() { return run_program(m, recpatch_main); }
+  std::vector<Wait> status_waits() const {
+    std::vector<Wait> out;
+    for (const Wait& w : waits) {
+      if (w.status_line()) out.push_back(w);
+    }
+    return out;
+  }
+  Bytes copy() const { return read_file(c("XDAT7.TXT")); }
+
+  pc::ScriptedMachine m;
+  std::vector<Wait> waits;
+};
+
+TEST(RecpatchDialogue, AsksEachQuestionAtItsFieldInsideTheFrame) {
+  Session s;
+  s.put("XDAT3.TXT", pattern(384));
+  s.answer({"3", "", "", "", ""}, kKeyN);
+  s.m.push_key(keys::kEnter);
+  ASSERT_EQ(s.run(), 0);
+  ASSERT_GE(s.waits.size(), 6u);
+  const Wait& first = s.waits[0];
+  EXPECT_EQ(first.ch(4, 13), 0xC9);
+  EXPECT_EQ(first.ch(4, 65), 0xBB);
+  EXPECT_EQ(first.ch(11, 13), 0xC8);
+  EXPECT_EQ(first.ch(11, 65), 0xBC);
+  EXPECT_EQ(first.ch(7, 13), 0xBA);
+  EXPECT_EQ(first.ch(7, 65), 0xBA);
+  struct Field {
+    int row, caption_col;
+    const char* caption;
+    int field_col;
+  };
+  const Field fields[] = {{5, 16, "File XDAT", 25}, {6, 16, "Start:", 23}, {7, 16, "Record Size:", 29},
+                          {8, 16, "View:", 22},      {9, 16, "Change Byte:", 29}, {10, 16, "Write Y/N?", 27}};
+  // The first typed key ("3") waits at the first field, its ENTER waits there
+  // too; every later prompt gets one key.
+  const size_t wait_of_field[] = {0, 2, 3, 4, 5, 6};
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    const Wait& w = s.waits[wait_of_field[i]];
+    SCOPED_TRACE(fields[i].caption);
+    EXPECT_EQ(w.text(fields[i].row, fields[i].caption_col, static_cast<int>(strlen(fields[i].caption))),
+              fields[i].caption);
+    EXPECT_EQ(w.row, fields[i].row);
+    EXPECT_EQ(w.col, fields[i].field_col);
+  }
+  EXPECT_FALSE(exists(s.c("XDAT7.TXT")));
+}
+
+TEST(RecpatchDialogue, AnEmptyFileNumberAsksForANameOverTheFirstCaption) {
+  Session s;
+  s.put("notes.dat", pattern(640, 640));
+  s.m.push_text("\rnotes.dat\r");
+  s.answer({"", "", "", ""}, kKeyN);
+  s.m.push_key(keys::kEnter);
+  ASSERT_EQ(s.run(), 0);
+  const Wait& name_wait = s.waits[1];
+  EXPECT_EQ(name_wait.text(5, 16, 9), "Filename:");
+  EXPECT_EQ(name_wait.row, 5);
+  EXPECT_EQ(name_wait.col, 26);
+  ASSERT_EQ(s.status_waits().size(), 1u);
+  // 640-byte records, unnumbered.
+  const Wait rec = s.status_waits()[0];
+  EXPECT_EQ(rec.text(24, 63, 8), std::string(8, ' '));
+  EXPECT_NE(rec.ch(23, 79), ' ');
+}
+
+TEST(RecordView, A384ByteRecordEndsWith64BytesOnRows12To14AndTheStatusLineStandsAtItsColumns) {
+  Session s;
+  Bytes rec(384, 0x00);
+  rec[5] = 0xA7;
+  rec[6] = 0x41;
+  rec[7] = 0x7B;
+  rec[8] = 0x1F;
+  rec[9] = 0x20;
+  rec[10] = 0x7A;
+  rec[383] = 0x5A;
+  s.put("XDAT3.TXT", rec);
+  s.answer({"3", "", "", "", ""}, kKeyN);
+  s.m.push_key(keys::kEnter);
+  ASSERT_EQ(s.run(), 0);
+  ASSERT_EQ(s.status_waits().size(), 1u);
+  const Wait w = s.status_waits()[0];
+  // A7h: A above 7, no character.
+  EXPECT_EQ(w.ch(0, 5), ' ');
+  EXPECT_EQ(w.ch(1, 5), 'A');
+  EXPECT_EQ(w.ch(2, 5), '7');
+  // 41h: the letter A above 4 and 1.
+  EXPECT_EQ(w.ch(0, 6), 'A');
+  EXPECT_EQ(w.ch(1, 6), '4');
+  EXPECT_EQ(w.ch(2, 6), '1');
+  // 7Bh and 1Fh show no character; 20h and 7Ah do.
+  EXPECT_EQ(w.text(1, 7, 4), "7127");
+  EXPECT_EQ(w.text(2, 7, 4), "BF0A");
+  EXPECT_EQ(w.ch(0, 7), ' ');
+  EXPECT_EQ(w.ch(0, 8), ' ');
+  EXPECT_EQ(w.ch(0, 10), 'z');
+  for (int line = 0; line < 4; ++line) {
+    EXPECT_EQ(w.ch(line * 3 + 1, 79), '0') << line;
+    EXPECT_EQ(w.ch(line * 3 + 2, 79), '0') << line;
+  }
+  // The fifth line: 64 bytes, the last one 5Ah in column 63.
+  EXPECT_EQ(w.ch(12, 63), 'Z');
+  EXPECT_EQ(w.ch(13, 63), '5');
+  EXPECT_EQ(w.ch(14, 63), 'A');
+  EXPECT_EQ(w.text(13, 64), std::string(16, ' '));
+  EXPECT_EQ(w.text(14, 64), std::string(16, ' '));
+  EXPECT_EQ(w.text(15), std::string(80, ' '));
+  EXPECT_EQ(w.text(24),
+            "ENTRY:    ENTER=Continue  F5=Delete  F10=Go to End  ESC=Abort  Record: 1        ");
+  EXPECT_EQ(w.row, 24);
+  EXPECT_EQ(w.col, 6);
+}
+
+TEST(RecordView, A640ByteRecordFillsRows0To23) {
+  Session s;
+  Bytes rec(640, 0x55);
+  rec[639] = 0x3F;
+  s.put("XDAT4.TXT", rec);
+  s.answer({"4", "", "", "", ""}, kKeyN);
+  s.m.push_key(keys::kEnter);
+  ASSERT_EQ(s.run(), 0);
+  ASSERT_EQ(s.status_waits().size(), 1u);
+  const Wait w = s.status_waits()[0];
+  for (int line = 0; line < 8; ++line) {
+    EXPECT_EQ(w.text(line * 3, 0, 79), std::string(79, 'U')) << line;
+    EXPECT_EQ(w.text(line * 3 + 1, 0, 79), std::string(79, '5')) << line;
+    EXPECT_EQ(w.text(line * 3 + 2, 0, 79), std::string(79, '5')) << line;
+  }
+  EXPECT_EQ(w.ch(21, 79), '?');
+  EXPECT_EQ(w.ch(22, 79), '3');
+  EXPECT_EQ(w.ch(23, 79), 'F');
+  // Unnumbered: no record number on the status line.
+  EXPECT_EQ(w.text(24, 52), "ESC=Abort" + std::string(19, ' '));
+}
+
+TEST(RecordView, AShortLastRecordIsShownAndCopiedWithItsRealLength) {
+  Session s;
+  const Bytes file = pattern(384 * 2 + 100);
+  s.put("XDAT3.TXT", file);
+  s.answer({"3", "", "", "", ""}, kKeyY);
+  s.m.push_keys({keys::kEnter, keys::kEnter, keys::kEnter});
+  ASSERT_EQ(s.run(), 0);
+  const auto shown = s.status_waits();
+  ASSERT_EQ(shown.size(), 3u);
+  const Wait& last = shown[2];
+  // 100 bytes: a full first line and 20 bytes of the second.
+  EXPECT_NE(last.ch(4, 19), ' ');
+  EXPECT_NE(last.ch(5, 19), ' ');
+  EXPECT_EQ(last.text(4, 20), std::string(60, ' '));
+  EXPECT_EQ(last.text(7), std::string(80, ' '));
+  EXPECT_EQ(last.text(24, 63, 9), "Record: 3");
+  EXPECT_EQ(s.copy(), file);
+  EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
+}
+
+TEST(RecordView, F5DeletesANumberedRecordFromTheCopyAndBeepsOtherwise) {
+  {
+    Session s;
+    const Bytes file = pattern(384 * 3);
+    s.put("XDAT3.TXT", file);
+    s.answer({"3", "", "", "", ""}, kKeyY);
+    s.m.push_keys({keys::kEnter, keys::kF5, keys::kEnter});
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_EQ(s.copy(), join({slice(file, 0, 384), slice(file, 768, 1152)}));
+    const auto shown = s.status_waits();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].text(24, 63, 9), "Record: 3");
+    EXPECT_EQ(s.m.bells(), 0);
+  }
+  {
+    Session s;
+    const Bytes file = pattern(640 * 3, 640);
+    s.put("XDAT4.TXT", file);
+    s.answer({"4", "", "", "", ""}, kKeyY);
+    s.m.push_keys({keys::kEnter, keys::kF5, keys::kEnter});
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_EQ(s.copy(), file);
+    EXPECT_EQ(s.m.bells(), 1);
+    EXPECT_EQ(s.status_waits().size(), 3u);
+  }
+}
+
+TEST(RecordView, F10OnTheFirstRecordCopiesEveryBlockWithoutShowingMore) {
+  Session s;
+  // 166 records a block: two full blocks and a part of a third.
+  const Bytes file = pattern(384 * (166 * 2 + 10));
+  s.put("XDAT3.TXT", file);
+  s.answer({"3", "", "", "", ""}, kKeyY);
+  s.m.push_key(keys::kF10);
+  ASSERT_EQ(s.run(), 0);
+  EXPECT_EQ(s.status_waits().size(), 1u);
+  EXPECT_EQ(s.m.keys_left(), 0u);
+  EXPECT_EQ(s.copy(), file);
+  // The last block cleared the screen, its pass counter included.
+  std::string blank;
+  for (int r = 0; r < 25; ++r) blank += std::string(80, ' ') + "\n";
+  EXPECT_EQ(s.m.screen_text(), blank);
+}
+
+TEST(RecordView, EscInTheSecondBlockLeavesExactlyTheFirstBlocksKeptRecords) {
+  Session s;
+  const Bytes file = pattern(384 * 200);
+  s.put("XDAT3.TXT", file);
+  s.answer({"3", "", "", "", ""}, kKeyY);
+  s.m.push_key(keys::kF5);  // record 1 deleted
+  for (int i = 1; i < 166; ++i) s.m.push_key(keys::kEnter);
+  s.m.push_key(keys::kEsc);  // the first record of the second block
+  ASSERT_EQ(s.run(), 0);
+  const auto shown = s.status_waits();
+  ASSERT_EQ(shown.size(), 167u);
+  EXPECT_EQ(shown.back().text(24, 63, 11), "Record: 167");
+  EXPECT_EQ(s.copy(), slice(file, 384, 384 * 166));
+  EXPECT_EQ(s.m.bells(), 0);
+}
+
+TEST(RecordView, TheChangeByteIsOfferedRightAfterItIsShownAndReachesOnlyTheCopy) {
+  Session s;
+  const Bytes file = pattern(5000);
+  s.put("XDAT3.TXT", file);
+  s.answer({"3", "1000", "", "", "1500"}, kKeyY);
+  s.m.push_key(keys::kEnter);  // the pass's first record
+  s.m.push_text("65\r");
+  ASSERT_EQ(s.run(), 0);
+  const auto shown = s.status_waits();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text(24, 63, 9), "Record: 3");
+  // The first key wait of the patch dialogue.
+  const Wait* patch = nullptr;
+  for (const Wait& w : s.waits) {
+    if (w.patch_dialogue()) {
+      patch = &w;
+      break;
+    }
+  }
+  ASSERT_NE(patch, nullptr);
+  EXPECT_EQ(patch->text(24, 10, 16), "Change Byte 1500");
+  const std::string value = std::to_string(file[1500]);
+  EXPECT_EQ(patch->text(24, 30, 9 + static_cast<int>(value.size())), "Equal To " + value);
+  EXPECT_EQ(patch->row, 24);
+  EXPECT_EQ(patch->col, 54);
+  // Byte 1500 is the 117th byte of the second record: line 1, column 36.
+  EXPECT_NE(patch->ch(4, 36), ' ');
+  EXPECT_EQ(patch->ch(4, 37), ' ');
+  EXPECT_EQ(patch->ch(5, 37), ' ');
+  Bytes expected = slice(file, 1000, file.size());
+  expected[500] = 65;
+  EXPECT_EQ(s.copy(), expected);
+  EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
+  // After the change the rest of the record was shown and nothing waited.
+  EXPECT_EQ(s.m.keys_left(), 0u);
+  EXPECT_EQ(s.m.bells(), 0);
+}
+
+TEST(RecordView, AnAcceptedChangeWithoutACopyLeavesNoTrace) {
+  Session s;
+  const Bytes file = pattern(2000);
+  s.put("XDAT3.TXT", file);
+  s.answer({"3", "", "", "", "10"}, kKeyN);
+  s.m.push_text("0\r");
+  ASSERT_EQ(s.run(), 0);
+  EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
+  EXPECT_FALSE(exists(s.c("XDAT7.TXT")));
+  EXPECT_TRUE(s.status_waits().empty());
+}
+
+TEST(RecordView, ARefusedChangeEndsThePassWithTheCompletedBlocksOnly) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> keys;
+  };
+  const Case cases[] = {
+      {"esc", {keys::kEsc}},
+      {"empty", {keys::kEnter}},
+      {"not a number", {'x', keys::kEnter}},
+      {"above 255", {'2', '5', '6', keys::kEnter}},
+      {"negative", {'-', '1', keys::kEnter}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const Bytes file = pattern(384 * 170);
+    s.put("XDAT3.TXT", file);
+    // The change byte lies in the second block's first record, the first
+    // record shown.
+    s.answer({"3", "", "", "63744", "64000"}, kKeyY);
+    for (uint16_t k : c.keys) s.m.push_key(k < 0x100 ? pc::key_for_char(static_cast<uint8_t>(k)) : k);
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_EQ(s.copy(), slice(file, 0, 63744));
+    EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
+    EXPECT_EQ(s.m.bells(), 0);
+    EXPECT_TRUE(s.status_waits().empty());
+  }
+}
+
+TEST(RecordView, OffsetsPickTheRecordsShown) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;  // start, size, view, change
+    std::string first_record;          // status line label of the first shown record
+    std::string change_text;           // "" when no change is offered first
+  };
+  const Case cases[] = {
+      // Pass-relative starts below 4,000 are hidden: the first shown is the
+      // 12th record of the pass, numbered 3 + 11.
+      {"view 5000 from start 1000", {"1000", "", "5000", ""}, "Record: 14", ""},
+      {"view below start", {"1000", "", "10", ""}, "Record: 3", ""},
+      // The view resets to the pass's start: its first record is shown, then
+      // the change byte is offered in the third.
+      {"change before view", {"1000", "", "6000", "2000"}, "Record: 3", "Change Byte 2000"},
+      {"change at start", {"1000", "", "", "1000"}, "", "Change Byte 1000"},
+      {"record number past 16 bits", {"70000", "1", "", ""}, "Record: 70001", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const Bytes file = pattern(80000);
+    s.put("XDAT3.TXT", file);
+    std::vector<std::string> answers{"3"};
+    answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+    s.answer(answers, kKeyY);
+    s.m.push_key(keys::kEnter);
+    s.m.push_key(keys::kEnter);
+    s.m.push_key(keys::kEnter);
+    s.m.push_key(keys::kEsc);
+    EXPECT_EQ(s.run(), 0);
+    const Wait* first_status = nullptr;
+    const Wait* first_patch = nullptr;
+    for (const Wait& w : s.waits) {
+      if (!first_status && w.status_line()) first_status = &w;
+      if (!first_patch && w.patch_dialogue()) first_patch = &w;
+    }
+    if (!c.first_record.empty()) {
+      ASSERT_NE(first_status, nullptr);
+      EXPECT_EQ(first_status->text(24, 63, static_cast<int>(c.first_record.size())), c.first_record);
+    }
+    if (!c.change_text.empty()) {
+      ASSERT_NE(first_patch, nullptr);
+      EXPECT_EQ(first_patch->text(24, 10, static_cast<int>(c.change_text.size())), c.change_text);
+    }
+  }
+}
+
+TEST(RecordView, TheChangeByteIsOfferedAtTheRightPlaceInTheRecord) {
+  // Pass-relative byte 1,000 is byte 232 of the pass's third record: line 2,
+  // column 72; nothing after it is shown before the dialogue.
+  Session s;
+  const Bytes file = pattern(4000);
+  s.put("XDAT3.TXT", file);
+  s.answer({"3", "1000", "", "6000", "2000"}, kKeyN);
+  s.m.push_keys({keys::kEnter, keys::kEnter});
+  s.m.push_key(keys::kEsc);
+  ASSERT_EQ(s.run(), 0);
+  const Wait* patch = nullptr;
+  for (const Wait& w : s.waits) {
+    if (w.patch_dialogue()) {
+      patch = &w;
+      break;
+    }
+  }
+  ASSERT_NE(patch, nullptr);
+  EXPECT_NE(patch->ch(7, 72), ' ');
+  EXPECT_EQ(patch->ch(7, 73), ' ');
+  EXPECT_EQ(patch->ch(8, 73), ' ');
+  EXPECT_EQ(s.status_waits().size(), 2u);
+}
+
+TEST(RecordView, ARecordLongerThan640BytesShowsItsFirst640AndIsCopiedWhole) {
+  Session s;
+  const Bytes file = pattern(700 * 2, 700);
+  s.put("XDAT4.TXT", file);
+  // The change byte beyond the 640th is still offered, with its value.
+  s.answer({"4", "", "700", "", "1390"}, kKeyY);
+  s.m.push_key(keys::kEnter);
+  s.m.push_text("1\r");
+  ASSERT_EQ(s.run(), 0);
+  const auto shown = s.status_waits();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].ch(23, 79), ' ');
+  EXPECT_EQ(shown[0].text(24, 63, 9), "Record: 1");
+  Bytes expected = file;
+  expected[1390] = 1;
+  EXPECT_EQ(s.copy(), expected);
+}
+
+TEST(RecordView, AnEmptyPassShowsNothingAndWaitsForNothing) {
+  for (const char* start : {"", "384"}) {
+    SCOPED_TRACE(start);
+    Session s;
+    s.put("XDAT3.TXT", std::string(start).empty() ? Bytes{} : pattern(384));
+    s.answer({"3", start, "", "", ""}, kKeyY);
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.status_waits().empty());
+    EXPECT_TRUE(exists(s.c("XDAT7.TXT")));
+    EXPECT_TRUE(s.copy().empty());
+    EXPECT_EQ(s.m.bells(), 0);
+  }
+}
+
+// Block sizes: a view offset where the second block begins shows that
+// block's first record, and ESC on it leaves exactly the first block in the
+// copy.
+TEST(RecpatchDialogue, TheBlockIsAWholeNumberOfRecords) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> file_answer;  // what step 1 (and 1b) get
+    const char* file_name;
+    const char* size;
+    uint32_t block;
+    std::string label;  // the status line from column 52
+  };
+  const Case cases[] = {
+      {"numbered 3", {"3"}, "XDAT3.TXT", "", 63744, "ESC=Abort  Record: 167"},
+      {"numbered 6", {"6"}, "XDAT6.TXT", "", 63744, "ESC=Abort  Record: 167"},
+      {"numbered 4", {"4"}, "XDAT4.TXT", "", 64000, "ESC=Abort   "},
+      {"259 opens 3 with 640", {"259"}, "XDAT3.TXT", "", 64000, "ESC=Abort   "},
+      {"007 opens 7", {"007"}, "XDAT7.TXT", "", 64000, "ESC=Abort   "},
+      {"by name", {"", "data.bin"}, "data.bin", "", 64000, "ESC=Abort   "},
+      {"by name, size 100", {"", "data.bin"}, "data.bin", "100", 64000, "ESC=Abort  Record: 641"},
+      {"size 7", {"4"}, "XDAT4.TXT", "7", 63994, "ESC=Abort  Record: 9143"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const Bytes file = pattern(130000);
+    s.put(c.file_name, file);
+    std::vector<std::string> answers = c.file_answer;
+    const std::string view = std::to_string(c.block);
+    for (const std::string& a : {std::string(), std::string(c.size), view, std::string()}) answers.push_back(a);
+    // No copy of XDAT7.TXT over itself.
+    const bool copy = std::string(c.file_name) != "XDAT7.TXT";
+    s.answer(answers, copy ? kKeyY : kKeyN);
+    s.m.push_key(keys::kEsc);
+    ASSERT_EQ(s.run(), 0);
+    const auto shown = s.status_waits();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text(24, 52, static_cast<int>(c.label.size())), c.label);
+    if (copy) {
+      EXPECT_EQ(s.copy(), slice(file, 0, c.block));
+    }
+    EXPECT_EQ(read_file(s.c(c.file_name)), file);
+  }
+}
+
+TEST(RecpatchDialogue, DriveAIsForTheInputOnlyAndTheCopyLiesOnDriveC) {
+  const std::string a_dir = (std::filesystem::temp_directory_path() / "recpatch-drive-a-XXXXXX").string();
+  std::string tmpl = a_dir;
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const Bytes file12 = pattern(1000, 640);
+  const Bytes file0 = pattern(300, 640);
+  write_file(tmpl + "/XDAT12.TXT", file12);
+  write_file(tmpl + "/XDAT0.TXT", file0);
+  for (const auto& [typed, expected] : {std::pair{"A12", file12}, std::pair{"A", file0}}) {
+    SCOPED_TRACE(typed);
+    Session s({{'A', tmpl}});
+    s.answer({typed, "", "", "", ""}, kKeyY);
+    s.m.push_key(keys::kF10);
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_EQ(s.copy(), expected);
+    EXPECT_FALSE(exists(tmpl + "/XDAT7.TXT"));
+  }
+  std::filesystem::remove_all(tmpl);
+}
+
+// A failed open of a numbered file (other than not found) and a copy that
+// cannot be created end in the disk-error box.
+TEST(RecpatchDialogue, DiskFailuresEndInTheDiskErrorBox) {
+  std::string dir = (std::filesystem::temp_directory_path() / "recpatch-drive-a-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  std::filesystem::create_directory(dir + "/XDAT12.TXT");
+  for (const bool copy_case : {false, true}) {
+    SCOPED_TRACE(copy_case ? "copy cannot be created" : "drive A open fails");
+    Session s({{'A', dir}});
+    const Bytes file = pattern(384);
+    s.put("XDAT3.TXT", file);
+    if (copy_case) {
+      std::filesystem::create_directory(s.c("XDAT7.TXT"));
+      s.answer({"3", "", "", "", ""}, kKeyY);
+    } else {
+      s.m.push_text("A12\r");
+    }
+    s.m.push_key(keys::kEnter);  // "Press RET and Abort"
+    EXPECT_EQ(s.run(), 0);
+    ASSERT_FALSE(s.waits.empty());
+    const Wait& box = s.waits.back();
+    EXPECT_EQ(box.text(11, 24, 18), "Disk Routine Error");
+    EXPECT_EQ(box.text(12, 24, 19), "Press RET and Abort");
+    EXPECT_EQ(box.ch(10, 22), 0xC9);
+    EXPECT_EQ(box.ch(13, 43), 0xBC);
+    EXPECT_EQ(s.m.keys_left(), 0u);
+    EXPECT_EQ(s.m.sessions_ended(), 1);
+    EXPECT_TRUE(s.status_waits().empty());
+    EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RecpatchDialogue, WithoutMemoryForBothBuffersTheDialogueNeverStarts) {
+  Session s;
+  s.put("XDAT3.TXT", pattern(384));
+  // The program's own block after the shrink, one buffer block, a little more.
+  s.m.memory().set_pool_paragraphs(0x1001 + kBlockParagraphs + 100);
+  s.m.push_key(keys::kEnter);
+  EXPECT_EQ(s.run(), 0);
+  ASSERT_EQ(s.waits.size(), 1u);
+  EXPECT_EQ(s.waits[0].text(24, 0, 8), "ERROR-2 ");
+  EXPECT_EQ(s.waits[0].text(5, 16, 9), "         ");
+  EXPECT_EQ(s.m.keys_left(), 0u);
+}
+
+// Every way the dialogue stops: no pass, nothing written, exit code 0.
+TEST(RecpatchDialogue, GiveUpAndAbortEndWithTheBellAndTheInputUnchanged) {
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> keys;
+    int bells;  // 0: abandoned
+  };
+  auto text = [](const std::string& t) {
+    std::vector<uint16_t> k;
+    for (unsigned char ch : t) k.push_back(pc::key_for_char(ch));
+    return k;
+  };
+  auto cat = [](std::vector<uint16_t> a, const std::vector<uint16_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"esc at the file number", {keys::kEsc}, 0},
+      {"tab at the file number", text("3\t"), 0},
+      {"esc at the name", cat(text("\r"), {keys::kEsc}), 0},
+      {"empty name", text("\r\r"), 1},
+      {"name not there", text("\rnone.dat\r"), 1},
+      {"name in a missing directory", text("\rno/such.dat\r"), 1},
+      {"file number not a number", text("x\r"), 1},
+      {"lower-case a", text("a3\r"), 1},
+      {"numbered file missing", text("9\r"), 1},
+      {"esc at start", cat(text("3\r"), {keys::kEsc}), 1},
+      {"start not a number", text("3\r1x\r"), 1},
+      {"start beyond the end", text("3\r1153\r"), 1},
+      {"esc at record size", cat(text("3\r\r"), {keys::kEsc}), 1},
+      {"record size not a number", text("3\r\r3.8.4\r"), 1},
+      {"record size 0", text("3\r\r0\r"), 1},
+      {"record size -1", text("3\r\r-1\r"), 1},
+      {"record size -999 (64,537)", text("3\r\r-999\r"), 1},
+      {"esc at view", cat(text("3\r\r\r"), {keys::kEsc}), 1},
+      {"view not a number", text("3\r\r\r12 \r"), 1},
+      {"esc at change byte", cat(text("3\r\r\r\r"), {keys::kEsc}), 1},
+      {"change byte not a number", text("3\r\r\r\rz\r"), 1},
+      {"change byte before start", text("3\r100\r\r\r99\r"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const Bytes file = pattern(1152);
+    s.put("XDAT3.TXT", file);
+    for (uint16_t k : c.keys) s.m.push_key(k);
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(s.m.keys_left(), 0u);
+    EXPECT_EQ(s.m.bells(), c.bells);
+    EXPECT_TRUE(s.status_waits().empty());
+    EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
+    EXPECT_FALSE(exists(s.c("XDAT7.TXT")));
+    // The input was closed: the next open gets the first handle again.
+    const pc::DosResult again = s.m.files().open("C:XDAT3.TXT", 2);
+    ASSERT_FALSE(again.carry);
+    EXPECT_EQ(again.value, 5u);
+  }
+}
+
+// Creating the copy would empty the input when the input is C:XDAT7.TXT,
+// however it was named: the program ends before creating anything. The
+// name field takes 15 characters, so the absolute names lie in a short
+// directory of /tmp.
+TEST(RecpatchDialogue, TheCopyIsRefusedWhenItWouldBeTheInput) {
+  std::string outside = "/tmp/rpXXXXXX";
+  ASSERT_NE(mkdtemp(outside.data()), nullptr);
+  struct Case {
+    const char* name;
+    std::vector<std::string> file_answer;
+  };
+  const Case cases[] = {
+      {"number 7", {"7"}},
+      {"number 007", {"007"}},
+      {"number 263", {"263"}},
+      {"lower-case name", {"", "xdat7.txt"}},
+      {"dotted path", {"", "./XDAT7.TXT"}},
+      {"absolute symlink", {"", outside + "/l"}},
+      {"absolute hard link", {"", outside + "/h"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    const Bytes file = pattern(2000, 640);
+    s.put("XDAT7.TXT", file);
+    std::filesystem::remove(outside + "/l");
+    std::filesystem::remove(outside + "/h");
+    std::filesystem::create_symlink(s.c("XDAT7.TXT"), outside + "/l");
+    std::error_code ec;
+    std::filesystem::create_hard_link(s.c("XDAT7.TXT"), outside + "/h", ec);
+    // A hard link needs drive C on the same file system as /tmp.
+    if (ec && c.file_answer.back() == outside + "/h") continue;
+    std::vector<std::string> answers = c.file_answer;
+    for (const char* a : {"", "", "", ""}) answers.push_back(a);
+    s.answer(answers, kKeyY);
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(s.m.keys_left(), 0u);
+    EXPECT_EQ(s.m.bells(), 1);
+    EXPECT_TRUE(s.status_waits().empty());
+    EXPECT_EQ(read_file(s.c("XDAT7.TXT")), file);
+    EXPECT_EQ(s.m.files().open("C:XDAT7.TXT", 2).value, 5u);
+  }
+  std::filesystem::remove_all(outside);
+}
+
+TEST(RecpatchDialogue, OnlyTheYKeyAsksForACopy) {
+  for (uint16_t key : {kKeyN, keys::kEnter, keys::kEsc, static_cast<uint16_t>(0x1579) /* y */}) {
+    SCOPED_TRACE(key);
+    Session s;
+    const Bytes file = pattern(384);
+    s.put("XDAT3.TXT", file);
+    s.answer({"3", "", "", "", ""}, key);
+    s.m.push_key(keys::kEnter);
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_EQ(exists(s.c("XDAT7.TXT")), key == 0x1579);
+  }
+}
+
+}  // namespace
