@@ -4,7 +4,7 @@
 
 namespace pc {
 
-Machine::Machine() {
+Machine::Machine(DriveMap drives) : files_(std::make_unique<DosFiles>(std::move(drives))) {
   for (int i = 0; i < kTextBufferBytes; i += 2) {
     text_[i] = ' ';
     text_[i + 1] = 0x07;

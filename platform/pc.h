@@ -39,7 +39,8 @@ constexpr uint8_t kPrinterSelected = 0x10;
 
 class Machine {
  public:
-  Machine();
+  // Every machine has its drives from the start.
+  explicit Machine(DriveMap drives);
   virtual ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -90,7 +91,6 @@ class Machine {
   virtual void bell() = 0;
   // The segment the text buffer answers to besides the adapter's.
   uint16_t shadow_segment_ = 0;
-  void set_files(std::unique_ptr<DosFiles> files) { files_ = std::move(files); }
 
  private:
   void advance_cursor();

@@ -25,9 +25,11 @@ DriveMap drives_for(const std::string& c, const std::vector<std::pair<char, std:
 }  // namespace
 
 ScriptedMachine::ScriptedMachine(std::vector<std::pair<char, std::string>> extra_drives)
-    : drive_c_(make_temp_dir()) {
-  set_files(std::make_unique<DosFiles>(drives_for(drive_c_, extra_drives)));
-}
+    : ScriptedMachine(make_temp_dir(), extra_drives) {}
+
+ScriptedMachine::ScriptedMachine(std::string drive_c,
+                                 const std::vector<std::pair<char, std::string>>& extra_drives)
+    : Machine(drives_for(drive_c, extra_drives)), drive_c_(std::move(drive_c)) {}
 
 ScriptedMachine::~ScriptedMachine() {
   std::error_code ec;

@@ -64,6 +64,7 @@ class ScriptedMachine : public Machine {
   void bell() override { ++bells_; }
 
  private:
+  ScriptedMachine(std::string drive_c, const std::vector<std::pair<char, std::string>>& extra_drives);
   std::string drive_c_;
   std::deque<uint16_t> keys_;
   DosDate date_{1993, 1, 5, 2};

@@ -227,7 +227,7 @@ struct TerminalMachine::Impl {
   }
 };
 
-TerminalMachine::TerminalMachine() = default;
+TerminalMachine::TerminalMachine(const Settings& settings) : Machine(settings.drives) {}
 
 TerminalMachine::~TerminalMachine() {
   if (!impl_) return;
@@ -247,7 +247,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
     return nullptr;
   }
   std::setlocale(LC_ALL, "");
-  std::unique_ptr<TerminalMachine> m(new TerminalMachine());
+  std::unique_ptr<TerminalMachine> m(new TerminalMachine(settings));
   m->impl_ = std::make_unique<Impl>(settings);
   Impl& t = *m->impl_;
   if (tcgetattr(kIn, &t.shell) != 0 || pipe2(t.wake, O_NONBLOCK | O_CLOEXEC) != 0) {

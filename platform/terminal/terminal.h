@@ -41,7 +41,7 @@ class TerminalMachine : public Machine {
   void bell() override;
 
  private:
-  TerminalMachine();
+  explicit TerminalMachine(const Settings& settings);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
