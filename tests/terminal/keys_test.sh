@@ -14,27 +14,10 @@ probe=$(cd "$build" && pwd)/tests/keyprobe
 [ -x "$probe" ] || { echo "FAIL: no probe at $probe"; exit 1; }
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
 work=$(mktemp -d "${TMPDIR:-/tmp}/keys_test.XXXXXX")
 sock="keys_test_$$"
-tmx() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-term=screen
-infocmp tmux-256color >/dev/null 2>&1 && term=tmux-256color
-cat >"$work/tmux.conf" <<EOF
-set -g default-terminal "$term"
-set -g status off
-set -g exit-empty off
-EOF
-
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/tmux_lib.sh"
+trap tmux_cleanup EXIT
 
 # The wrapper the pane runs: records the terminal modes, runs the probe,
 # records them again, and reports. The probe's pid is left in a file so
@@ -64,16 +47,6 @@ IFS= read -r -t 1 -n 64 rest  # a timeout keeps what came
 echo "$modes rc=$rc spill=$spill" >"$dir/$label.result"
 EOF
 
-# Polls until a command succeeds: up to $1 tenths of a second.
-wait_until() {
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-screen_has() { tmx capture-pane -p -t "$1" | grep -qF -- "$2"; }
 screen_lacks() { ! screen_has "$@"; }
 trace_keys() { grep -E '^[0-9A-F]{4}$' "$work/$1.trace" 2>/dev/null; }
 key_count() { trace_keys "$1" | wc -l; }
