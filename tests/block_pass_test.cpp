@@ -165,8 +165,11 @@ TEST_F(BlockPass, OnThePrinterRouteTheCounterIsNotShown) {
   ASSERT_EQ(rec.calls.size(), 2u);
   EXPECT_EQ(rec.calls[1].pass_number, 2);
   EXPECT_EQ(m.row_text(24), std::string(80, ' '));
+  // Each block still moves the position, on paper to line 24, column 0.
   const std::string paper(m.printed().begin(), m.printed().end());
-  EXPECT_EQ(paper.find("Pass"), std::string::npos);
+  std::string moves;
+  for (int i = 0; i < 24; ++i) moves += "\r\n";
+  EXPECT_EQ(paper, moves + "\x1b&a0C" + "\x1b&a0C");
 }
 
 TEST_F(BlockPass, FullSizeBlocksFillTheBufferFromItsStart) {

@@ -48,7 +48,7 @@ struct FileArgs {
 struct FileResult {
   bool failed = false;        // only OpenByName and OpenNumbered set it
   uint16_t handle = 0;
-  uint16_t count = 0;         // bytes read or written
+  uint16_t count = 0;         // bytes read or written (the whole-file loads too)
   uint32_t position = 0;      // file position or length
   uint16_t created = 0;       // OpenOrCreateNumbered: 1 when made new
   const char* name = nullptr; // MakeName: the NameBuffer
