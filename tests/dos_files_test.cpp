@@ -17,19 +17,11 @@
 
 #include "platform/dos_files.h"
 #include "platform/scripted.h"
+#include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void put_file(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::string temp_dir() {
   std::string t = (fs::temp_directory_path() / "dos-files-test-XXXXXX").string();

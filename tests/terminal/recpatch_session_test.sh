@@ -10,24 +10,12 @@ bin=$(cd "$build" && pwd)/recpatch/recpatch
 [[ -x $bin ]] || { echo "no recpatch binary at $bin" >&2; exit 1; }
 command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
 work=$(mktemp -d "${TMPDIR:-/tmp}/recpatch_session.XXXXXX")
 sock=recpatch_session_$$
-tmx() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/tmux_lib.sh"
+trap tmux_cleanup EXIT
 
-term=screen
-infocmp tmux-256color >/dev/null 2>&1 && term=tmux-256color
-cat >"$work/tmux.conf" <<EOF
-set -g default-terminal "$term"
-set -g status off
-set -g exit-empty off
-EOF
-
+# Any failure ends the session test at once, with the screen it saw.
 fail() {
   echo "FAIL: $*" >&2
   echo "--- screen:" >&2
