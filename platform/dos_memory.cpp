@@ -1,6 +1,8 @@
 #include "platform/dos_memory.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 namespace pc {
 
@@ -9,7 +11,10 @@ DosMemory::DosMemory() { set_pool_paragraphs(kPoolEnd - kPrefixSegment); }
 void DosMemory::set_pool_paragraphs(uint32_t paragraphs) {
   end_segment_ = kPrefixSegment + paragraphs;
   if (end_segment_ > 0xFFFF) end_segment_ = 0xFFFF;
-  bytes_.assign(static_cast<size_t>(end_segment_ - kPrefixSegment) * 16, 0);
+  const size_t size = (static_cast<size_t>(end_segment_ - kPrefixSegment) * 16 + 4095) / 4096 * 4096;
+  bytes_.reset(static_cast<uint8_t*>(std::aligned_alloc(4096, size)));
+  if (!bytes_) throw std::bad_alloc();
+  std::memset(bytes_.get(), 0, size);
   blocks_.clear();
   blocks_.push_back({kPrefixSegment, static_cast<uint16_t>(end_segment_ - kPrefixSegment), true});
 }

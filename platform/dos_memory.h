@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "platform/dos_result.h"
@@ -15,9 +17,11 @@ class DosMemory {
   // the whole pool, as DOS gives a program all memory when it loads it.
   static constexpr uint16_t kPrefixSegment = 0x0100;
   static constexpr uint16_t kPoolEnd = 0xA000;  // 640 KB
-  // Where our stand-in stack lies inside the program block.
+  // Where our stand-in stack lies inside the program block: the program
+  // keeps 64 KB, so the first block above it starts on a page boundary of
+  // the pool, which the host's reads into it are fastest at.
   static constexpr uint16_t kStackSegment = 0x0100;
-  static constexpr uint16_t kStackOffset = 0xFFF0;
+  static constexpr uint16_t kStackOffset = 0xFFE0;
 
   DosMemory();
 
@@ -46,7 +50,10 @@ class DosMemory {
   void merge_free();
   uint32_t end_segment_;
   std::vector<Block> blocks_;
-  std::vector<uint8_t> bytes_;
+  struct FreeBytes {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], FreeBytes> bytes_;  // page-aligned at the prefix segment
   bool fail_resize_ = false;
   bool chain_destroyed_ = false;
 };
