@@ -359,4 +359,14 @@ DosResult DosFiles::host_path(const char* name, std::string& path) const {
   return DosResult::ok();
 }
 
+DosResult DosFiles::same_file(uint16_t handle, const char* name) const {
+  const int fd = host_fd(handle);
+  struct stat open_file {};
+  if (fd < 0 || fstat(fd, &open_file) != 0) return DosResult::fail(kErrInvalidHandle);
+  std::string path;
+  struct stat named {};
+  if (host_path(name, path).carry || stat(path.c_str(), &named) != 0) return DosResult::ok(0);
+  return DosResult::ok(open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino);
+}
+
 }  // namespace pc

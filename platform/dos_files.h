@@ -107,9 +107,14 @@ class DosFiles {
   DosResult find_first(const char* pattern, uint16_t attribute_mask);
   DosResult find_next();                                                // 4Fh: 18 at the end
 
-  // The host path a DOS name stands for (for callers that must compare two
-  // names for the same file); error 3 when its drive or directory is missing.
+  // The host path a DOS name stands for; error 3 when its drive or directory
+  // is missing.
   DosResult host_path(const char* name, std::string& path) const;
+  // Whether the file open on handle is the file the name stands for,
+  // whatever name reached it (another case, a link, another drive onto the
+  // same directory): value 1 when it is, 0 when not or when the name is
+  // missing; error 6 for a handle that is not open.
+  DosResult same_file(uint16_t handle, const char* name) const;
 
  private:
   int host_fd(uint16_t handle) const;  // -1 when the handle is not open

@@ -2,10 +2,6 @@
 // size, the view offset, the byte to change and the copy, strictly in this
 // order. To abandon is to end at once; to give up is to sound the bell and
 // end; to abort is to close the input, sound the bell and end.
-#include <sys/stat.h>
-
-#include <string>
-
 #include "applib/app.h"
 #include "recpatch/recpatch.h"
 
@@ -57,23 +53,6 @@ const char* ask(App& app, const Prompt& p) {
   end_program(app);
 }
 
-FileIdentity identity_of(const struct stat& st) {
-  FileIdentity id;
-  id.known = true;
-  id.device = st.st_dev;
-  id.inode = st.st_ino;
-  return id;
-}
-
-// The file a DOS name stands for, whatever name reached it (a link, another
-// case, another drive onto the same directory); unknown when there is none.
-FileIdentity identify_name(App& app, const char* dos_name) {
-  std::string path;
-  struct stat st {};
-  if (app.pc.files().host_path(dos_name, path).carry || stat(path.c_str(), &st) != 0) return {};
-  return identity_of(st);
-}
-
 void set_record_size(App& app, PatchJob& job, uint16_t record_size, bool record_mode) {
   job.record_size = record_size;
   job.record_mode = record_mode;
@@ -88,7 +67,6 @@ void open_by_name(App& app, PatchJob& job) {
   const pc::DosResult r = app.pc.files().open(name, kDosOpenReadWrite);
   if (r.carry) give_up(app);
   job.input_handle = static_cast<uint16_t>(r.value);
-  job.input_identity = identify_name(app, name);
   set_record_size(app, job, 640, false);
 }
 
@@ -114,7 +92,6 @@ void open_input(App& app, PatchJob& job) {
   FileArgs open;
   open.number = static_cast<uint8_t>(n.value);
   const FileResult r = file_service(app, OpenNumbered, open);
-  if (!r.failed) job.input_identity = identify_name(app, app.files.name_buffer);
   // The copy always lies on drive C.
   app.files.name_buffer[0] = 'C';
   if (r.failed) give_up(app);
@@ -182,15 +159,10 @@ void ask_change(App& app, PatchJob& job) {
 void ask_copy(App& app, PatchJob& job) {
   show_caption(app, kWritePrompt);
   if (key_scan(wait_key(app)) != kScanY) return;
-  if (job.input_identity.known) {
-    FileArgs make;
-    make.number = kCopyFileNumber;
-    const FileIdentity copy = identify_name(app, file_service(app, MakeName, make).name);
-    if (copy.known && copy.device == job.input_identity.device &&
-        copy.inode == job.input_identity.inode) {
-      abort_dialogue(app, job);
-    }
-  }
+  FileArgs make;
+  make.number = kCopyFileNumber;
+  const char* copy_name = file_service(app, MakeName, make).name;
+  if (app.pc.files().same_file(job.input_handle, copy_name).value == 1) abort_dialogue(app, job);
   FileArgs create;
   create.number = kCopyFileNumber;
   job.copy_handle = file_service(app, CreateNumbered, create).handle;

@@ -4,21 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <sys/types.h>
 
 struct App;
 
 constexpr uint32_t kNoOffset = 0xFFFFFFFF;  // change_offset: none; view_offset: run to the end
 constexpr uint16_t kMaxBlockBytes = 64000;
 constexpr uint8_t kCopyFileNumber = 7;
-
-// Which host file an open input is, so that the copy can never be made over
-// the file being read.
-struct FileIdentity {
-  bool known = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-};
 
 struct PatchJob {
   uint16_t input_handle = 0;
@@ -38,7 +29,6 @@ struct PatchJob {
   uint16_t block_length = 0;
   uint16_t copy_fill = 0;
   uint8_t* copy_buffer = nullptr;  // the second reserved block
-  FileIdentity input_identity;
 };
 
 // The whole program, from start-up to its end.

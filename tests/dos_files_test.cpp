@@ -115,6 +115,25 @@ TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
   EXPECT_EQ(f.host_path("C:\\NONE\\A.TXT", path).error, pc::kErrPathNotFound);
 }
 
+TEST(DosFiles, AnOpenFileIsKnownUnderEveryNameThatReachesIt) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  put_file(m.path_on_c("xdat7.txt"), "seven");
+  put_file(m.path_on_c("other.txt"), "other");
+  fs::create_symlink(m.path_on_c("xdat7.txt"), m.path_on_c("link.txt"));
+  const pc::DosResult h = f.open("LINK.TXT", 2);
+  ASSERT_FALSE(h.carry);
+  const auto handle = static_cast<uint16_t>(h.value);
+  const std::string host_name = m.path_on_c("xdat7.txt");
+  for (const char* name : {"C:XDAT7.TXT", "xdat7.txt", host_name.c_str()}) {
+    EXPECT_EQ(f.same_file(handle, name).value, 1u) << name;
+  }
+  EXPECT_EQ(f.same_file(handle, "C:OTHER.TXT").value, 0u);
+  EXPECT_EQ(f.same_file(handle, "C:MISSING.TXT").value, 0u);
+  EXPECT_FALSE(f.close(handle).carry);
+  EXPECT_EQ(f.same_file(handle, "C:XDAT7.TXT").error, pc::kErrInvalidHandle);
+}
+
 TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {
   pc::ScriptedMachine m;
   pc::DosFiles& f = m.files();
