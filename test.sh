@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: a g++ build, then a clang build with
+# Builds and runs every test: a g++ build (which also compiles the
+# benchmarks, without running them), then a clang build with
 # AddressSanitizer and UndefinedBehaviorSanitizer. Installs the Debian
 # packages it needs first.
 set -euo pipefail
@@ -15,7 +16,7 @@ run_suite() {
 }
 
 echo "== normal build (g++)"
-run_suite build/test -DCMAKE_CXX_COMPILER=g++
+run_suite build/test -DCMAKE_CXX_COMPILER=g++ -DBUILD_BENCHMARKS=ON
 echo "== sanitizer build (clang++, ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize -DCMAKE_CXX_COMPILER=clang++ -DSANITIZE=ON
