@@ -23,9 +23,14 @@ inline constexpr uint8_t kAsciiScanCodes[128] = {
 
 inline constexpr uint8_t scan_code_for_ascii(uint8_t c) { return c < 128 ? kAsciiScanCodes[c] : 0; }
 
-// Scan codes of the keys that type no character.
+// Scan codes the programs act on by name, and of the keys that type no
+// character.
 namespace scan {
+inline constexpr uint8_t kEsc = 0x01;
+inline constexpr uint8_t kY = 0x15;     // Y and y alike
 inline constexpr uint8_t kF1 = 0x3B;   // F1-F10: 3Bh-44h
+inline constexpr uint8_t kF5 = 0x3F;
+inline constexpr uint8_t kF10 = 0x44;
 inline constexpr uint8_t kF11 = 0x85;
 inline constexpr uint8_t kF12 = 0x86;
 inline constexpr uint8_t kHome = 0x47;

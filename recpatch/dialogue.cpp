@@ -3,11 +3,11 @@
 // order. To abandon is to end at once; to give up is to sound the bell and
 // end; to abort is to close the input, sound the bell and end.
 #include "applib/app.h"
+#include "platform/scan_codes.h"
 #include "recpatch/recpatch.h"
 
 namespace {
 
-constexpr uint8_t kScanY = 0x15;
 constexpr uint8_t kDosOpenReadWrite = 2;
 
 struct Prompt {
@@ -158,7 +158,7 @@ void ask_change(App& app, PatchJob& job) {
 // file is the input, under whatever name it was reached.
 void ask_copy(App& app, PatchJob& job) {
   show_caption(app, kWritePrompt);
-  if (key_scan(wait_key(app)) != kScanY) return;
+  if (key_scan(wait_key(app)) != pc::scan::kY) return;
   FileArgs make;
   make.number = kCopyFileNumber;
   const char* copy_name = file_service(app, MakeName, make).name;

@@ -6,13 +6,10 @@
 #include <limits>
 
 #include "applib/app.h"
+#include "platform/scan_codes.h"
 #include "recpatch/recpatch.h"
 
 namespace {
-
-constexpr uint8_t kScanEsc = 0x01;
-constexpr uint8_t kScanF5 = 0x3F;
-constexpr uint8_t kScanF10 = 0x44;
 
 constexpr uint8_t kStatusRow = 24;
 constexpr uint32_t kLineBytes = 80;
@@ -64,14 +61,14 @@ Choice ask_operator(App& app, PatchJob& job) {
   }
   print_at(app, 0, "ENTRY:");
   switch (key_scan(wait_key(app))) {
-    case kScanF5:
+    case pc::scan::kF5:
       if (job.record_mode) return Choice::Delete;
       beep(app);
       return Choice::Keep;
-    case kScanF10:
+    case pc::scan::kF10:
       job.view_offset = kNoOffset;
       return Choice::Keep;
-    case kScanEsc:
+    case pc::scan::kEsc:
       return Choice::Stop;
     default:
       return Choice::Keep;

@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "applib/app.h"
+#include "platform/scan_codes.h"
 
 namespace {
 
 constexpr uint8_t kCharEnter = 0x0D;
 constexpr uint8_t kCharBackspace = 0x08;
-constexpr uint8_t kScanEsc = 0x01;
 constexpr uint8_t kFirstTyped = 0x20;  // space
 constexpr uint8_t kLastTyped = 0x7A;   // 'z'
 
@@ -30,7 +30,7 @@ LineResult choice_key(App& app, KeyStroke key) {
   LineBuffer& line = app.keyboard.line_buffer;
   if (key_char(key) == kCharEnter) return accept(line, key);  // the choice stays on
   app.keyboard.choice_mode = 0;
-  if (key_char(key) == 0 || key_scan(key) == kScanEsc) return end_by_key(line, key);
+  if (key_char(key) == 0 || key_scan(key) == pc::scan::kEsc) return end_by_key(line, key);
   beep(app);
   return accept(line, key);
 }
