@@ -1,0 +1,60 @@
+// The directory scan: documents of the current directory in directory
+// order, each printed on its page and listed on the screen.
+#include <cstring>
+
+#include "applib/app.h"
+#include "headscan/heading_bytes.h"
+#include "headscan/headscan.h"
+
+namespace {
+
+constexpr ScreenPos kFirstListed = screen_pos(3, 9);
+constexpr uint8_t kLastListedRow = 23;
+constexpr char kEveryFile[] = "*.*";
+constexpr uint16_t kPlainHiddenSystem = pc::kAttrReadOnly | pc::kAttrHidden | pc::kAttrSystem;
+
+}  // namespace
+
+void scan_one_file(App& app, Headscan& hs) {
+  std::memcpy(hs.document_name, hs.search_area.name, sizeof hs.document_name);
+  hs.document_name[sizeof hs.document_name - 1] = '\0';
+  app.files.pass_number = 0;
+  print_name_at_page_top(app, hs.document_name);
+
+  ScreenPos at = hs.listing_pos;
+  hs.listing_pos = screen_pos(pos_row(at) + 1, pos_col(at));
+  if (pos_row(at) > kLastListedRow) {
+    clear_screen(app);
+    at = kFirstListed;
+    hs.listing_pos = screen_pos(pos_row(kFirstListed) + 1, pos_col(kFirstListed));
+  }
+  set_position(app, at);
+  // Cut at the last column, so that a long name never runs into the next row.
+  print_name(app, hs.document_name, static_cast<uint32_t>(pc::kCols - pos_col(at)));
+
+  print_document_headings(app, hs, hs.document_name);
+}
+
+uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {
+  clear_screen(app);
+  hs.listing_pos = kFirstListed;
+  app.files.block_size = kScanBlockSize;
+  app.files.pass_number = 0;
+  pc::DosFiles& dos = app.pc.files();
+  void* const saved_dta = dos.get_dta();
+  dos.set_dta(&hs.search_area);
+  // The next match is looked for before the count: a directory of exactly
+  // count files ends as an exhausted one.
+  bool more = !dos.find_first(kEveryFile, kPlainHiddenSystem).carry;
+  while (more) {
+    scan_one_file(app, hs);
+    more = !dos.find_next().carry;
+    if (more && --count == 0) {
+      dos.set_dta(saved_dta);
+      return 0;
+    }
+  }
+  tell_open_failure(app);
+  dos.set_dta(saved_dta);
+  return kScanExhausted;
+}

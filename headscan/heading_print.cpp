@@ -1,0 +1,87 @@
+// Printing one heading: the move to its line on paper, its text bytes up to
+// the first stop byte, and the line for the next one.
+#include <algorithm>
+
+#include "applib/app.h"
+#include "headscan/heading_bytes.h"
+#include "headscan/heading_scan.h"
+
+void move_to_print_pos(App& app, HeadingScan& scan) {
+  // PrinterLine and a position on paper count lines in a byte. Past line
+  // 255 both count on from the line the head stands on; only the distance
+  // down matters to the move.
+  if (scan.print_pos.line > UINT8_MAX) {
+    const uint32_t down = scan.print_pos.line - std::min<uint32_t>(app.printer.printer_line, scan.print_pos.line);
+    app.printer.printer_line = 1;
+    scan.print_pos.line = 1 + std::min<uint32_t>(down, UINT8_MAX - 1);
+  }
+  set_position(app, screen_pos(static_cast<uint8_t>(scan.print_pos.line), scan.print_pos.column));
+}
+
+namespace {
+
+void put_heading_byte(App& app, uint8_t c) { put_char(app, c == kHyphenByte ? '-' : c); }
+
+// The printable bytes from s on, up to the first stop byte or the end.
+uint16_t put_run(App& app, const uint8_t* b, uint16_t length, uint16_t s) {
+  uint16_t q = s;
+  while (q < length && printable(b[q])) put_heading_byte(app, b[q++]);
+  return q;
+}
+
+void start_heading(App& app, HeadingScan& scan) {
+  scan.found = true;
+  move_to_print_pos(app, scan);
+}
+
+void end_heading(HeadingScan& scan) {
+  ++scan.print_pos.line;
+  scan.space_count = kSpacesBeforeGap;
+}
+
+}  // namespace
+
+uint16_t print_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t s) {
+  start_heading(app, hs.scan);
+  const uint16_t q = put_run(app, b, length, s);
+  if (q < length) classify_text_byte(hs.scan, b[q]);
+  end_heading(hs.scan);
+  return q;
+}
+
+uint16_t print_carried_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t p) {
+  HeadingScan& scan = hs.scan;
+  start_heading(app, scan);
+  for (uint16_t i = 0; i < scan.carried; ++i) put_heading_byte(app, hs.carry_area[i]);
+  uint16_t q = p;
+  if (!scan.carried_ended) {
+    // The run went on into this block: its rest is here, from the start.
+    q = put_run(app, b, length, 0);
+    if (q < length) classify_text_byte(scan, b[q]);
+  }
+  scan.carried = 0;
+  end_heading(scan);
+  return q;
+}
+
+void carry_open_run(Headscan& hs, const uint8_t* b, uint16_t length) {
+  HeadingScan& scan = hs.scan;
+  if (scan.caps_count == 0) return;
+  if (scan.carried > 0 && scan.carried_ended) return;  // complete already
+  // A run begun in this block is kept from its first capital; one kept from
+  // an earlier block gets this block's bytes added.
+  const uint16_t from = scan.carried > 0 ? 0 : scan.caps_start;
+  uint16_t to = from;
+  while (to < length && printable(b[to])) ++to;
+  const uint32_t kept = uint32_t{scan.carried} + (to - from);
+  if (kept > hs.carry_room) {
+    // Longer than the carry area holds (a whole block of spaces and full
+    // stops after it): the run is given up.
+    scan.caps_count = 0;
+    scan.carried = 0;
+    return;
+  }
+  std::copy(b + from, b + to, hs.carry_area + scan.carried);
+  scan.carried = static_cast<uint16_t>(kept);
+  scan.carried_ended = to < length;
+}

@@ -1,0 +1,16 @@
+// The heading scan's inner steps, shared by its files.
+#pragma once
+
+#include <cstdint>
+
+#include "headscan/headscan.h"
+
+// set_position to print_pos, on paper.
+void move_to_print_pos(App& app, HeadingScan& scan);
+// The heading whose run of capitals began in an earlier block: the kept
+// bytes, then its rest from the start of this block when it went on into
+// it. Returns the offset of the byte that ended it in this block, or p when
+// it ended in the earlier block.
+uint16_t print_carried_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t p);
+// At the end of a block: keeps an open run of capitals for the next one.
+void carry_open_run(Headscan& hs, const uint8_t* b, uint16_t length);

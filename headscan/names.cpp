@@ -1,0 +1,19 @@
+// Names of documents on the screen and on paper. A host file name may hold
+// any byte but "/" and NUL; a control byte in it would move the cursor,
+// ring the bell or start a printer command, so it shows as '?'.
+#include "applib/app.h"
+#include "headscan/headscan.h"
+
+namespace {
+
+constexpr uint8_t kStandIn = '?';
+constexpr uint8_t kDelete = 0x7F;
+
+}  // namespace
+
+void print_name(App& app, const char* name, uint32_t max_chars) {
+  for (uint32_t i = 0; i < max_chars && name[i] != '\0'; ++i) {
+    const auto c = static_cast<uint8_t>(name[i]);
+    put_char(app, c < 0x20 || c == kDelete ? kStandIn : c);
+  }
+}

@@ -1,0 +1,29 @@
+// The classes of document bytes: letters and text bytes print, everything
+// else stops a heading.
+#include <array>
+
+#include "headscan/heading_bytes.h"
+#include "headscan/headscan.h"
+
+namespace {
+
+constexpr std::array<TextClass, 256> make_classes() {
+  std::array<TextClass, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = TextClass::Stop;
+  for (int b = 0x20; b <= 0x60; ++b) t[b] = TextClass::Text;
+  for (int b = 'A'; b <= 'Z'; ++b) t[b] = TextClass::Letter;
+  for (int b = 'a'; b <= 'z'; ++b) t[b] = TextClass::Letter;
+  t[kLetter94] = TextClass::Letter;
+  t[kLetter95] = TextClass::Letter;
+  t[kHyphenByte] = TextClass::Text;
+  return t;
+}
+
+}  // namespace
+
+const std::array<TextClass, 256> kTextClasses = make_classes();
+
+TextClass classify_text_byte(HeadingScan& scan, uint8_t b) {
+  if (b == kLineFeed && scan.line_feeds < UINT8_MAX) ++scan.line_feeds;
+  return kTextClasses[b];
+}
