@@ -34,6 +34,8 @@ constexpr ErrnoCode kErrnoCodes[] = {
     {EFBIG, kErrDiskFull},            {EDQUOT, kErrDiskFull},
     {EXDEV, kErrNotSameDevice},       {EINVAL, kErrInvalidFunction},
     {EBUSY, kErrSharingViolation},    {EIO, kErrGeneralFailure},
+    // A FIFO without a reader, a device without its hardware.
+    {ENXIO, kErrAccessDenied},        {ENODEV, kErrAccessDenied},
 };
 
 std::string parent_of(const std::string& path) {
@@ -187,12 +189,21 @@ int DosFiles::host_fd(uint16_t handle) const {
 
 namespace {
 
-// Opens path with the host flags and takes a free DOS handle for it.
+// Opens path with the host flags and takes a free DOS handle for it. Only
+// a plain file is taken: the open does not wait (a FIFO without a writer
+// would hold it), and what it reached is checked on the descriptor itself,
+// so a name swapped in between cannot slip through.
 DosResult open_handle(std::vector<int>& handles, const std::string& path, int flags, mode_t mode) {
   auto slot = std::find(handles.begin(), handles.end(), -1);
   if (slot == handles.end()) return DosResult::fail(kErrTooManyOpenFiles);
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
   if (fd < 0) return host_failure(path);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return DosResult::fail(kErrAccessDenied);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   *slot = fd;
   return DosResult::ok(static_cast<uint32_t>(DosFiles::kFirstHandle + (slot - handles.begin())));
 }

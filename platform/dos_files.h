@@ -20,7 +20,8 @@
 // Errors come back as DOS error codes, decided from the host's errno in one
 // place: 2 file not found (the directory exists, the file does not), 3 path
 // not found (a missing directory or drive), 4 too many open files, 5 access
-// denied (a directory, no permission, or the DOS read-only attribute: a
+// denied (a directory, anything else that is not a plain file: a FIFO, a
+// device, a socket; no permission, or the DOS read-only attribute: a
 // file whose owner write bit is clear refuses writing opens, create,
 // delete, whoever runs the program), 6 invalid handle, 12 invalid access
 // mode, 17 not same device, 18 no more files, 39 disk full (a write the
