@@ -144,6 +144,7 @@ TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {
   chmod(m.path_on_c("ro_all.txt").c_str(), 0444);  // chmod a-w
   chmod(m.path_on_c("ro_user.txt").c_str(), 0464);  // chmod u-w: group may write, DOS says read-only
   chmod(m.path_on_c("none.txt").c_str(), 0);
+  mkfifo(m.path_on_c("pipe").c_str(), 0666);
 
   struct Case {
     const char* what;
@@ -159,6 +160,12 @@ TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {
       {"open u-w for writing", f.open("C:RO_USER.TXT", pc::kAccessWrite), pc::kErrAccessDenied},
       {"open mode 000 rw", f.open("C:NONE.TXT", pc::kAccessReadWrite), pc::kErrAccessDenied},
       {"open bad access mode", f.open("C:NONE.TXT", 3), pc::kErrInvalidAccess},
+      // Not plain files: refused at once, never waited on.
+      {"open a FIFO to read", f.open("C:PIPE", pc::kAccessRead), pc::kErrAccessDenied},
+      {"open a FIFO to write", f.open("C:PIPE", pc::kAccessWrite), pc::kErrAccessDenied},
+      {"open a FIFO rw", f.open("C:PIPE", pc::kAccessReadWrite), pc::kErrAccessDenied},
+      {"open a device", f.open("/dev/null", pc::kAccessReadWrite), pc::kErrAccessDenied},
+      {"create over a FIFO", f.create("C:PIPE", 0), pc::kErrAccessDenied},
       {"create over read-only", f.create("C:RO_USER.TXT", 0), pc::kErrAccessDenied},
       {"create a directory", f.create("C:DIR", 0), pc::kErrAccessDenied},
       {"create in missing dir", f.create("C:\\NODIR\\A.TXT", 0), pc::kErrPathNotFound},
@@ -231,11 +238,9 @@ TEST(DosFiles, ReadsStopShortAtTheEndAndSeeksCountFromEachOrigin) {
 TEST(DosFiles, AWriteTheDiskCannotTakeWholeFails) {
   pc::ScriptedMachine m;
   pc::DosFiles& f = m.files();
-  const pc::DosResult full = f.open("/dev/full", pc::kAccessWrite);
-  ASSERT_FALSE(full.carry);
-  const pc::DosResult w = f.write(static_cast<uint16_t>(full.value), "abc", 3);
-  EXPECT_TRUE(w.carry);
-  EXPECT_EQ(w.error, pc::kErrDiskFull);
+  // A host device is not a file of a drive: /dev/full does not open (the
+  // limit below stands in for a full disk).
+  EXPECT_EQ(f.open("/dev/full", pc::kAccessWrite).error, pc::kErrAccessDenied);
 
   // A file size limit lets the first part through and refuses the rest: the
   // write is a failure, not a short count.

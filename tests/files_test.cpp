@@ -249,9 +249,9 @@ const StopCase kStopCases[] = {
     {"Read of a handle never opened", [](App& a) { file_service(a, Read, {.handle = 12, .count = 1}); }},
     {"Close of a handle never opened", [](App& a) { file_service(a, Close, {.handle = 12}); }},
     {"SeekEnd of a handle never opened", [](App& a) { file_service(a, SeekEnd, {.handle = 12}); }},
-    {"Write to a full disk",
+    {"Write through a handle open only for reading",
      [](App& a) {
-       const uint16_t h = file_service(a, OpenByName, {.name = "/dev/full"}).handle;
+       const auto h = static_cast<uint16_t>(a.pc.files().open("C:XDAT66.TXT", pc::kAccessRead).value);
        uint8_t data[10] = {};
        file_service(a, Write, {.handle = h, .buffer = data, .count = 10});
      }},

@@ -10,7 +10,7 @@
 #include "headscan/headscan.h"
 #include "headscan/messages.h"
 #include "platform/scripted.h"
-#include "test_files.h"
+#include "tests/test_files.h"
 
 namespace {
 
