@@ -129,6 +129,20 @@ using Handler = std::variant<std::monostate, PreEntryHandler, AcceptHandler, Dis
 // Slot 0 never holds a handler; slot 5 is the menu's key handler.
 using HandlerTable = std::array<Handler, kHandlerSlots>;
 
+// The handler of kind H in a slot; nullptr for slot 0, a slot beyond the
+// table, an empty slot or one that holds another kind.
+template <class H>
+const H* slot_handler(const HandlerTable& table, uint8_t slot) {
+  if (slot == 0 || slot >= kHandlerSlots) return nullptr;
+  const H* h = std::get_if<H>(&table[slot]);
+  return h != nullptr && *h ? h : nullptr;
+}
+
+// The DataPointerTable entry a field names; null (empty) beyond the table.
+inline DataBlock data_block(const DataPointerTable& table, uint8_t base) {
+  return base < kDataPointers ? table[base] : DataBlock{};
+}
+
 // --- the form engine ---
 
 // A field of the loaded basic files: its record, its text, and its place
@@ -165,6 +179,8 @@ void select_group(App& app, uint8_t group, uint8_t initial_field);
 // current field and is highlighted.
 void draw_group(App& app, uint8_t highlight);
 Field select_field(App& app, uint8_t number);
+// Field `number` (from 1) of the selected group, without making it current.
+Field group_field(const App& app, uint8_t number);
 // Up, Down or Link: moves the highlight. A link request on a field without
 // a link shows "Error-D25" on a cleared screen and waits for a key.
 void step_field(App& app, Direction direction);
