@@ -3,6 +3,7 @@
 #pragma once
 
 #include "applib/files/files.h"
+#include "applib/forms/forms.h"
 #include "applib/keyboard/keyboard.h"
 #include "applib/printer/printer.h"
 #include "applib/runtime/runtime.h"
@@ -17,6 +18,7 @@ struct App {
   MessageState messages;
   KeyboardState keyboard;
   FileState files;
+  FormsState forms;
   PrinterState printer;
   MemoryState memory;
 };
