@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "applib/forms/forms.h"
 #include "applib/screen/screen.h"
 #include "platform/dos_files.h"
 
@@ -53,6 +54,17 @@ void headscan_main(App& app);
 // The reserved blocks the program works in: documents in the first, an
 // open run of capitals carried over in the second.
 void take_buffers(App& app, Headscan& hs);
+// The home menu and the scan menu, cycle after cycle, until an ending that
+// is not a way to the other menu.
+void run_home_menus(App& app, Headscan& hs);
+
+// --- the menus' handlers ---
+HandlerAnswer end_menu_zero(App& app, DataBlock base, uint8_t offset);
+PreEntryAnswer choose_on_enter(App& app);
+PreEntryAnswer prompt_for_filename(App& app);
+// Slots 1 to 5 for each menu.
+void install_home_handlers(App& app, Headscan& hs);
+void install_scan_handlers(App& app, Headscan& hs);
 
 // --- document selection ---
 constexpr uint16_t kScanBlockSize = 64000;

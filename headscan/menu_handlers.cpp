@@ -1,0 +1,53 @@
+// The handlers the two menus run with, slot by slot.
+#include "applib/app.h"
+#include "headscan/headscan.h"
+
+namespace {
+
+constexpr uint8_t kEndSlot = 1;        // accept: ends the menu, or takes the scan count
+constexpr uint8_t kChoiceSlot = 2;     // pre-entry: ENTER chooses the field
+constexpr uint8_t kNameSlot = 3;       // accept: the typed document name
+constexpr uint8_t kFileNameSlot = 4;   // pre-entry: asks for a file name
+constexpr uint8_t kFilenameMessage = 0x01;  // group 2: "Enter Filename"
+
+const char* typed_text(App& app) { return reinterpret_cast<const char*>(app.keyboard.line_buffer.text); }
+
+HandlerAnswer answer(MenuEnd e) { return {e.done, e.result}; }
+
+void put_key_handler(App& app) {
+  app.messages.shown_group = 0;
+  app.forms.handlers[kKeyHandlerSlot] = KeyHandler{menu_key_handler};
+}
+
+}  // namespace
+
+HandlerAnswer end_menu_zero(App&, DataBlock, uint8_t) { return {true, 0}; }
+
+PreEntryAnswer choose_on_enter(App& app) {
+  app.keyboard.choice_mode = 1;
+  return PreEntryAnswer::TakeInput;
+}
+
+PreEntryAnswer prompt_for_filename(App& app) {
+  app.keyboard.choice_mode = 0;
+  show_message(app, 2, kFilenameMessage);
+  return PreEntryAnswer::TakeInput;
+}
+
+void install_home_handlers(App& app, Headscan& hs) {
+  HandlerTable& t = app.forms.handlers;
+  t[kEndSlot] = AcceptHandler{end_menu_zero};
+  t[kChoiceSlot] = PreEntryHandler{choose_on_enter};
+  t[kNameSlot] = AcceptHandler{[&hs](App& a, DataBlock, uint8_t) {
+    return answer(print_named_document(a, hs, typed_text(a)));
+  }};
+  t[kFileNameSlot] = PreEntryHandler{prompt_for_filename};
+  put_key_handler(app);
+}
+
+void install_scan_handlers(App& app, Headscan& hs) {
+  app.forms.handlers[kEndSlot] = AcceptHandler{[&hs](App& a, DataBlock, uint8_t) {
+    return answer(take_scan_count(a, hs, typed_text(a)));
+  }};
+  put_key_handler(app);
+}
