@@ -13,7 +13,7 @@ struct Cursor {
   bool finished;
 };
 
-bool quiet(const HeadingScan& s) { return s.caps_count == 0 && s.marker_hold == 0 && s.space_count == 0; }
+bool quiet(const HeadingScan& s) { return s.caps_count == 0 && s.marker_hold == 0; }
 
 // The closing step on b[p]; moves p on.
 void close_step(App& app, HeadingScan& s, const uint8_t* b, uint16_t& p) {
@@ -77,7 +77,9 @@ void main_scan(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16
   HeadingScan& s = hs.scan;
   while (p < length) {
     if (quiet(s)) {
-      p = skip_quiet_bytes(b, p, length);
+      const QuietSkip skip = skip_quiet_bytes(b, p, length, s.space_count);
+      s.space_count = static_cast<uint8_t>(s.space_count - skip.spaces_passed);
+      p = skip.p;
       if (p == length) break;
     }
     const uint8_t c = b[p];
