@@ -22,8 +22,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 namespace keys = pc::keys;
 
-constexpr uint16_t kKeyY = 0x1559;
-constexpr uint16_t kKeyN = 0x314E;
+constexpr uint16_t kKeyY = pc::key_for_char('Y');
+constexpr uint16_t kKeyN = pc::key_for_char('N');
 
 Bytes read_file(const std::string& path) {
   const std::string text = file_text(path);
@@ -681,7 +681,7 @@ TEST(RecpatchDialogue, TheCopyIsRefusedWhenItWouldBeTheInput) {
 }
 
 TEST(RecpatchDialogue, OnlyTheYKeyAsksForACopy) {
-  for (uint16_t key : {kKeyN, keys::kEnter, keys::kEsc, static_cast<uint16_t>(0x1579) /* y */}) {
+  for (uint16_t key : {kKeyN, keys::kEnter, keys::kEsc, pc::key_for_char('y')}) {
     SCOPED_TRACE(key);
     Session s;
     const Bytes file = pattern(384);
@@ -689,7 +689,7 @@ TEST(RecpatchDialogue, OnlyTheYKeyAsksForACopy) {
     s.answer({"3", "", "", "", ""}, key);
     s.m.push_key(keys::kEnter);
     ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(exists(s.c("XDAT7.TXT")), key == 0x1579);
+    EXPECT_EQ(exists(s.c("XDAT7.TXT")), key == pc::key_for_char('y'));
   }
 }
 
