@@ -36,8 +36,8 @@ constexpr int kNameBufferBytes = 14;
 
 // The arguments of a request; each request reads the ones it lists.
 struct FileArgs {
-  uint8_t number = 0;         // n
-  uint8_t old_number = 0;     // m, for RenameNumbered
+  uint8_t number = 0;         // the numbered file asked for; the new number for RenameNumbered
+  uint8_t old_number = 0;     // the number renamed, for RenameNumbered
   const char* name = nullptr;
   uint16_t handle = 0;
   uint32_t offset = 0;
