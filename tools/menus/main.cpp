@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kVersion = "menus (Tollbrook utilities) 1.0";
+constexpr const char* kVersion = "menus (Tollbrook utilities) " TOLLBROOK_VERSION;
 
 void usage(std::ostream& out) {
   out << "usage: menus show [DIR]\n"
@@ -150,7 +150,10 @@ int main(int argc, char** argv) {
     }
     return command == "show" ? show(operand ? operand : ".") : build(operand);
   }
-  if (argc > 1) std::cerr << "menus: " << (argc > 3 ? "too many arguments" : "unknown command " + command) << "\n";
+  if (argc > 3 && (command == "show" || command == "build"))
+    std::cerr << "menus: too many arguments\n";
+  else if (argc > 1)
+    std::cerr << "menus: unknown " << (command[0] == '-' ? "option " : "command ") << command << "\n";
   usage(std::cerr);
   return 2;
 }
