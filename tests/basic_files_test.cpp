@@ -76,6 +76,9 @@ TEST(BasicFiles, ADamagedFileIsNamedWithWhatIsWrong) {
     for (int i = 0; i < 256; ++i) s += "a"s + '\0';
     return s;
   }() + "\x1A";
+  std::string four_hundred;
+  for (int i = 0; i < 400; ++i) four_hundred += (i % 200 == 0 ? "<"s : ""s) + "a" + '\0';
+  four_hundred += '\x1A';
   const struct {
     const char* what;
     std::string texts, records;
@@ -100,6 +103,8 @@ TEST(BasicFiles, ADamagedFileIsNamedWithWhatIsWrong) {
       {"fewer records than texts", good_texts, records(1), "Basic File Damaged 116", "Records for 1 of 2 texts in 115"},
       {"a record cut short is none", good_texts, records(1) + std::string(19, '\0'), "Basic File Damaged 116",
        "Records for 1 of 2 texts in 115"},
+      {"more texts than any file 116 holds", four_hundred, std::string(8000, '\0'), "Basic File Damaged 116",
+       "Records for 399 of 400 texts in 115"},
       {"116 without even its header", good_texts, std::string(7, '\0'), "Basic File Damaged 116",
        "Records for 0 of 2 texts in 115"},
   };

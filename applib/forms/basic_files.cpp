@@ -1,6 +1,7 @@
 // The basic files: both read whole at start-up, then walked once to find
 // their groups and texts, so that no later walk can run off the loaded
 // bytes.
+#include <algorithm>
 #include <cstring>
 
 #include "applib/app.h"
@@ -48,11 +49,12 @@ std::optional<BasicFileFault> lay_out_basic_files(BasicFiles& f) {
   f.group_count = 0;
   f.field_total = 0;
   const char* texts = f.field_texts;
-  const int length = f.text_bytes;
+  const int length = std::min<int>(f.text_bytes, kFieldTextArea);
   FieldGroup group{0, 0};
+  int texts_seen = 0;  // beyond kMaxFields no file 116 can hold their records
   // Only a group that holds a text is counted.
   auto end_group = [&] {
-    if (group.field_count > 0) f.groups[f.group_count++] = group;
+    if (group.field_count > 0 && f.group_count < kMaxFields) f.groups[f.group_count++] = group;
     group = {f.field_total, 0};
   };
   int at = 1;  // byte 0 opens group 1 and is not examined
@@ -73,17 +75,19 @@ std::optional<BasicFileFault> lay_out_basic_files(BasicFiles& f) {
     }
     if (group.field_count == kMaxGroupFields)
       return fault(kFieldTextFile, "Group " + std::to_string(f.group_count + 1) + " has over 255 fields");
-    if (f.field_total == kMaxFields)
-      return fault(kFieldRecordFile, "Fewer records than texts in 115");
-    f.text_offsets[f.field_total++] = static_cast<uint16_t>(at);
+    ++texts_seen;
+    if (f.field_total < kMaxFields) f.text_offsets[f.field_total++] = static_cast<uint16_t>(at);
     ++group.field_count;
     at = static_cast<int>(static_cast<const char*>(nul) - texts) + 1;
   }
   // Whole records only; the header slot is not one.
-  const int records = f.record_bytes < sizeof(FieldRecord) ? 0 : f.record_bytes / sizeof(FieldRecord) - 1;
-  if (records < f.field_total)
+  const int record_bytes = std::min<int>(f.record_bytes, kFieldRecordArea);
+  const int records = record_bytes < static_cast<int>(sizeof(FieldRecord))
+                          ? 0
+                          : record_bytes / static_cast<int>(sizeof(FieldRecord)) - 1;
+  if (records < texts_seen)
     return fault(kFieldRecordFile, "Records for " + std::to_string(records) + " of " +
-                                       std::to_string(f.field_total) + " texts in 115");
+                                       std::to_string(texts_seen) + " texts in 115");
   return std::nullopt;
 }
 

@@ -171,13 +171,16 @@ struct FormsState {
 
 enum class Direction : uint8_t { Up, Down, Link, Left, Right };
 
-// Makes group G the selected group with N as its current field number. A
-// group number that names no group shows "Menu Group Missing " and the
-// number and ends in fatal_stop.
+// Makes the group the selected group with the initial field as its current
+// field number; an initial field that names no field of the group gives
+// field 1. A group number that names no group shows "Menu Group Missing "
+// and the number and ends in fatal_stop.
 void select_group(App& app, uint8_t group, uint8_t initial_field);
 // Draws every field of the selected group; field `highlight` becomes the
 // current field and is highlighted.
 void draw_group(App& app, uint8_t highlight);
+// Makes field `number` current; a number beyond the group gives its last
+// field, 0 its first, and the current field number follows the field.
 Field select_field(App& app, uint8_t number);
 // Field `number` (from 1) of the selected group, without making it current.
 Field group_field(const App& app, uint8_t number);

@@ -1,0 +1,45 @@
+// The menus of the basic files as text: `menus show` writes it from files
+// 115 and 116, `menus build` makes the files from it again, byte for byte.
+//
+// One line each, "#" to the end of a line a comment:
+//   lead HH                 byte 0 of file 115 (default 3C, "<")
+//   header HH ...           the 20-byte header slot of file 116 (default zeros)
+//   group N | group | group empty
+//                           starts the next group; N, when given, must be its number
+//   field "LABEL" label R,C value R,C width W link L flags HH skip S
+//         data O base B pre P accept A display D exit N HH ...
+//                           one field of the group; words left out are 0
+//   after-end HH ...        bytes of file 115 behind its end mark
+//   spare-record HH x 20    a record of file 116 beyond the fields
+//   record-tail HH ...      a last, incomplete record of file 116
+// HH is a byte in hexadecimal, the other numbers decimal (0-255). In a
+// label, \" \\ and \xHH stand for the byte; exit gives the exit-key count,
+// then the key codes stored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace menus {
+
+struct BasicFileBytes {
+  std::string texts;    // file 115
+  std::string records;  // file 116
+};
+
+struct ShowResult {
+  bool ok = false;
+  std::string text;   // the description
+  std::string error;  // what is wrong with the files
+};
+ShowResult show_menus(const BasicFileBytes& files);
+
+struct BuildResult {
+  bool ok = false;
+  BasicFileBytes files;
+  int line = 0;       // of the error
+  std::string error;
+};
+BuildResult build_menus(std::string_view text);
+
+}  // namespace menus
