@@ -3,6 +3,10 @@
 // before its start) is caught by AddressSanitizer. The printed bytes must
 // be what a page may hold: column moves, line ends and printable text.
 //
+// The page of a single block must also be the one a plain byte-by-byte
+// reading of the scan's rules gives (the program passes over quiet bytes
+// in bulk; the reference looks at every one).
+//
 // Then the same bytes as plain text (letters, digits, spaces, full stops,
 // hyphens and CR LF line ends) are cut into blocks at places where no
 // heading is under way across the cut, and the page must come out as it
@@ -118,6 +122,112 @@ std::vector<size_t> quiet_cuts(const std::vector<uint8_t>& t) {
   return cuts;
 }
 
+
+// --- the reference: the scan's rules, one byte at a time, one block ---
+
+struct Reference {
+  const uint8_t* b;
+  int length;
+  std::vector<uint8_t> out;
+  int printer_line = 2;
+  int print_line = 3;
+  bool found = false;
+  int caps_count = 0, caps_start = 0, marker_hold = 0, space_count = 0, line_feeds = 0;
+
+  static bool letter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0x94 || c == 0x95; }
+  static bool text(uint8_t c) { return (c >= 0x20 && c <= 0x40) || (c >= 0x5B && c <= 0x60) || c == 0xA9; }
+  static bool printable(uint8_t c) { return letter(c) || text(c); }
+  void classify(uint8_t c) { line_feeds += c == '\n'; }
+  void move() {
+    while (printer_line < print_line) {
+      out.push_back('\r');
+      out.push_back('\n');
+      ++printer_line;
+    }
+    if (printer_line > print_line) return;
+    for (char c : {'\x1B', '&', 'a', '5', 'C'}) out.push_back(static_cast<uint8_t>(c));
+  }
+  int heading(int s) {
+    found = true;
+    move();
+    int q = s;
+    for (; q < length && printable(b[q]); ++q) out.push_back(b[q] == 0xA9 ? '-' : b[q]);
+    if (q < length) classify(b[q]);
+    ++print_line;
+    space_count = 15;
+    return q;
+  }
+  void close(int& p) {
+    if (marker_hold > 0) --marker_hold;
+    if (space_count > 0 && b[p] == ' ' && --space_count == 0) {
+      ++print_line;
+      move();
+    }
+    ++p;
+  }
+  void run() {
+    int p = 0;
+    bool lf = false;
+    for (int i = 0; i < length && i < 100; ++i) lf |= b[i] == '\n';
+    if (lf) {
+      for (;;) {
+        if (p >= length) return;
+        classify(b[p]);
+        if (printable(b[p])) {
+          p = heading(p);
+          if (p == length) return;
+          ++p;
+        } else if (line_feeds > 0) {
+          close(p);
+          break;
+        } else {
+          ++p;
+        }
+      }
+    }
+    while (p < length) {
+      const uint8_t c = b[p];
+      if (c == 0x0C) {
+        if (length - p > 10) {
+          int q = p;
+          while (q < p + 10 && !letter(b[q])) classify(b[q++]);
+          if (q < p + 10) {
+            classify(b[q]);
+            p = heading(q);
+            marker_hold = 10;
+            if (p == length) return;
+          } else {
+            p += 9;
+          }
+        }
+      } else if (c == 0x83 && marker_hold > 0) {
+        marker_hold = 0;
+      } else if (c == 0x83) {
+        caps_count = 0;
+        int i = p - 1;
+        while (i > 0 && !printable(b[i])) --i;
+        if (i > 0) {
+          while (i > 0 && printable(b[i])) --i;
+          if (i > 0) heading(i + 1);
+        }
+      } else if (c >= 'A' && c <= 'Z') {
+        if (caps_count == 0) {
+          caps_count = 1;
+          caps_start = p;
+        } else if (++caps_count == 4) {
+          marker_hold = 10;
+          p = heading(caps_start);
+          caps_count = 0;
+          if (p == length) return;
+        }
+      } else if (c != ' ' && c != '.') {
+        caps_count = 0;
+      }
+      close(p);
+    }
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -129,7 +239,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMostBytes) size = kMostBytes;
 
   // Raw bytes: one block, then blocks of a fixed size.
-  check_page(scan_in_blocks(data, size, {}));
+  const std::vector<uint8_t> one_block = scan_in_blocks(data, size, {});
+  check_page(one_block);
+  Reference ref{data, static_cast<int>(size), {}};
+  ref.run();
+  if (ref.out != one_block) std::abort();
   std::vector<size_t> fixed;
   for (size_t s = block; s < size; s += block) fixed.push_back(s);
   check_page(scan_in_blocks(data, size, fixed));
