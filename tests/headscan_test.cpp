@@ -65,15 +65,17 @@ TEST(HeadscanNamed, ANameThatDoesNotOpenShowsTheMessageAndTheMenuGoesOn) {
   p.doc("LOCKED.TXT", "text");
   chmod(p.m.path_on_c("LOCKED.TXT").c_str(), 0444);
   mkfifo(p.m.path_on_c("PIPE").c_str(), 0644);
+  mkdir(p.m.path_on_c("FOLDER").c_str(), 0755);
   p.keys({keys::kDown});
-  for (const char* name : {"NOPE.TXT", "LOCKED.TXT", "PIPE"}) {
+  for (const char* name : {"NOPE.TXT", "LOCKED.TXT", "PIPE", "FOLDER", "/dev/zero"}) {
     p.type(name);
     p.keys({keys::kEnter, keys::kEnter});  // the name, then the key after the message
   }
   p.keys({keys::kEsc});
   EXPECT_EQ(p.run(), 0);
-  EXPECT_EQ(p.printed(), kNameTop + "NOPE.TXT" + kNameTop + "LOCKED.TXT" + kNameTop + "PIPE");
-  EXPECT_EQ(p.m.bells(), 3);
+  EXPECT_EQ(p.printed(), kNameTop + "NOPE.TXT" + kNameTop + "LOCKED.TXT" + kNameTop + "PIPE" + kNameTop +
+                             "FOLDER" + kNameTop + "/dev/zero");
+  EXPECT_EQ(p.m.bells(), 5);
   const Wait& after_message = p.waits[p.waits.size() - 2];
   EXPECT_EQ(after_message.at(22, 39, 19), "Unable to Open File");
   EXPECT_EQ(after_message.at(23, 39, 23), "Press ENTER To Continue");
