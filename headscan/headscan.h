@@ -70,13 +70,9 @@ void install_scan_handlers(App& app, Headscan& hs);
 constexpr uint16_t kScanBlockSize = 64000;
 constexpr uint16_t kScanExhausted = 0xFFFF;
 
-// Both answer whether the menu ends, with the result.
-struct MenuEnd {
-  bool done = false;
-  uint16_t result = 0;
-};
-MenuEnd print_named_document(App& app, Headscan& hs, const char* typed);
-MenuEnd take_scan_count(App& app, Headscan& hs, const char* typed);
+// The accept handlers behind slots 3 and 1 (scan menu), given the typed text.
+HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed);
+HandlerAnswer take_scan_count(App& app, Headscan& hs, const char* typed);
 uint16_t scan_directory(App& app, Headscan& hs, uint16_t count);
 void scan_one_file(App& app, Headscan& hs);
 // A name on the screen or paper: control bytes (00h-1Fh, 7Fh) as '?', at

@@ -25,7 +25,7 @@ void print_name_at_page_top(App& app, const char* name) {
   app.screen.output_route = kRouteScreen;
 }
 
-MenuEnd print_named_document(App& app, Headscan& hs, const char* typed) {
+HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed) {
   app.files.block_size = kScanBlockSize;
   app.files.pass_number = 0;
   const int stops = full_stops(typed);
@@ -38,7 +38,7 @@ MenuEnd print_named_document(App& app, Headscan& hs, const char* typed) {
   return {true, 0};
 }
 
-MenuEnd take_scan_count(App& app, Headscan& hs, const char* typed) {
+HandlerAnswer take_scan_count(App& app, Headscan& hs, const char* typed) {
   const ParsedNumber n = parse_decimal(typed);
   if (!n.ok) return {};
   hs.scan_count = static_cast<uint16_t>(n.value);

@@ -141,7 +141,7 @@ TEST(Headings, ScanStopsAtTheBlockEdge) {
     EXPECT_EQ(s.page(doc), page_of({"A"}));
   }
   // A heading cut by the block's end ends there and the block is done, but
-  // what its step sets holds in the next: the run is over (EFG starts
+  // what the fourth capital set holds in the next: the run is over (EFG starts
   // afresh) and the marker is held.
   EXPECT_EQ(s.page(std::string(96, 'x') + "ABCD" + "EFG\rab\x83" + std::string(14, 'y'), 100),
             page_of({"ABCD"}));
