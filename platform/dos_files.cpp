@@ -301,6 +301,48 @@ DosResult DosFiles::rename(const char* from, const char* to) {
   return DosResult::ok();
 }
 
+namespace {
+
+// How the kernel says it will not make a copy itself: another file system,
+// a file that is not a regular one, an old kernel. Any other error is the
+// copy's failure.
+bool kernel_declines(int host_errno) {
+  return host_errno == EXDEV || host_errno == EINVAL || host_errno == EOPNOTSUPP || host_errno == ENOSYS;
+}
+
+}  // namespace
+
+DosResult DosFiles::copy(uint16_t from, uint16_t to, uint16_t count) {
+  const int in = host_fd(from);
+  const int out = host_fd(to);
+  if (in < 0 || out < 0) return DosResult::fail(kErrInvalidHandle);
+  uint32_t done = 0;
+  bool in_kernel = kernel_copy_;
+  while (done < count) {
+    if (in_kernel) {
+      const ssize_t n = copy_file_range(in, nullptr, out, nullptr, count - done, 0);
+      if (n > 0) {
+        done += static_cast<uint32_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && !kernel_declines(errno)) return host_failure({});
+      // Declined, or nothing more: a special file can say it has ended
+      // when it has not, so the read decides where the end is.
+      in_kernel = false;
+      continue;
+    }
+    copy_chunk_.resize(UINT16_MAX);
+    const DosResult r = read(from, copy_chunk_.data(), static_cast<uint16_t>(count - done));
+    if (r.carry) return r;
+    if (r.value == 0) break;  // the end of the file
+    const DosResult w = write(to, copy_chunk_.data(), static_cast<uint16_t>(r.value));
+    if (w.carry) return w;
+    done += static_cast<uint32_t>(r.value);
+  }
+  return DosResult::ok(done);
+}
+
 DosResult DosFiles::find_first(const char* pattern, uint16_t attribute_mask) {
   found_.clear();
   found_next_ = 0;

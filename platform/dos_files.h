@@ -25,6 +25,9 @@
 // delete, whoever runs the program), 6 invalid handle, 12 invalid access
 // mode, 17 not same device, 18 no more files, 39 disk full (a write the
 // disk could not take whole is a failure, never a short count).
+//
+// Beside DOS's own calls there is one of this PC's: copy, a read and a
+// write in one, made inside the host kernel where it can be.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +99,17 @@ class DosFiles {
   // 56h: error 5 when the new name exists already.
   DosResult rename(const char* from, const char* to);
 
+  // Copies count bytes from the position of `from` to the position of `to`;
+  // both move on by what was copied. value = bytes copied, fewer than count
+  // only at the end of from's file; failures as for read and write (39 when
+  // the disk cannot take the bytes whole). The host kernel copies
+  // (copy_file_range) where it will; where it declines (another file
+  // system, a special file, whose size may not be its content) or while
+  // kernel copies are off, the bytes go through a read and a write.
+  DosResult copy(uint16_t from, uint16_t to, uint16_t count);
+  // On at the start; off sends every copy through the read and write.
+  void set_kernel_copy(bool on) { kernel_copy_ = on; }
+
   void set_dta(void* dta) { dta_ = dta; }     // 1Ah
   void* get_dta() const { return dta_; }      // 2Fh: the own default until set
   // 4Eh: the pattern's last component may hold "*" and "?" (matched without
@@ -122,6 +136,8 @@ class DosFiles {
 
   DriveMap drives_;
   std::vector<int> handles_;  // DOS handle - 5 -> host fd, -1 when free
+  bool kernel_copy_ = true;
+  std::vector<uint8_t> copy_chunk_;  // the read and write copy's buffer, made on first use
   FindData default_dta_{};
   void* dta_ = &default_dta_;
   std::vector<std::string> found_;  // names matched by the last find first
