@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <fstream>
 #include <iterator>
@@ -27,15 +28,26 @@ struct Recorder {
   pc::ScriptedMachine* machine;
   int stop_at = -1;
   int change_at = -1;
+  // On this call the visitor sends the rest of the file to rest_handle and
+  // calls at_rest.
+  int rest_at = -1;
+  uint16_t rest_handle = 0;
+  std::function<void()> at_rest{};
   std::vector<Call> calls;
+  std::vector<bool> had_buffer{};
 };
 
 void record(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t) {
   auto& r = *static_cast<Recorder*>(context);
   const int index = static_cast<int>(r.calls.size());
   const pc::ScriptedMachine& m = *r.machine;
-  r.calls.push_back({std::string(reinterpret_cast<char*>(buffer), length), app.files.pass_number,
-                     m.row_text(24, 0, m.cursor_col()), m.cursor_row(), m.cursor_col()});
+  r.had_buffer.push_back(buffer != nullptr);
+  r.calls.push_back({buffer ? std::string(reinterpret_cast<char*>(buffer), length) : std::string(length, '?'),
+                     app.files.pass_number, m.row_text(24, 0, m.cursor_col()), m.cursor_row(), m.cursor_col()});
+  if (index == r.rest_at) {
+    app.files.rest_to = r.rest_handle;
+    if (r.at_rest) r.at_rest();
+  }
   if (index == r.change_at) {
     for (uint16_t i = 0; i < length; ++i)
       if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<uint8_t>(buffer[i] - 32);
@@ -173,6 +185,57 @@ TEST_F(BlockPass, FullSizeBlocksFillTheBufferFromItsStart) {
   EXPECT_EQ(rec.calls[0].bytes, data.substr(0, 64000));
   EXPECT_EQ(rec.calls[1].bytes, data.substr(64000, 64000));
   EXPECT_EQ(rec.calls[2].bytes, data.substr(128000));
+}
+
+// The rest sent to another file: the later blocks go there as they stand,
+// each counted as a block and handed to the visitor without its bytes.
+TEST_F(BlockPass, TheRestGoesToTheOtherFileBlockByBlockWithoutBeingRead) {
+  for (const bool kernel : {true, false}) {
+    SCOPED_TRACE(kernel ? "kernel copy" : "read and write");
+    rec = Recorder{.machine = &m, .calls = {}};
+    m.files().set_kernel_copy(kernel);
+    app.files.block_size = 4;
+    app.files.pass_number = 0;
+    put_file(m.path_on_c("COPY.TXT"), "<");
+    rec.rest_handle = file_service(app, OpenByName, {.name = "C:COPY.TXT"}).handle;
+    rec.rest_at = 0;
+    // The visitor's own write, at the copy's end, goes before the rest.
+    rec.at_rest = [&] {
+      file_service(app, Append, {.handle = rec.rest_handle, .buffer = buffer, .count = 2});
+    };
+    const uint16_t h = pass("abcdefghijk", 1);
+    EXPECT_EQ(blocks(), (std::vector<std::string>{"bcde", "????", "??"}));
+    EXPECT_EQ(rec.had_buffer, (std::vector<bool>{true, false, false}));
+    ASSERT_EQ(rec.calls.size(), 3u);
+    EXPECT_EQ(rec.calls[1].counter, "Pass 2");
+    EXPECT_EQ(rec.calls[2].counter, "Pass 3");
+    EXPECT_EQ(m.row_text(24, 0, 7), "Pass 3 ");
+    EXPECT_TRUE(closed(h));
+    EXPECT_FALSE(app.files.rest_to.has_value());
+    file_service(app, Close, {.handle = rec.rest_handle});
+    EXPECT_EQ(file_text(m.path_on_c("COPY.TXT")), "<bcfghijk");
+    EXPECT_EQ(file_text(m.path_on_c("DATA.TXT")), "abcdefghijk");
+  }
+}
+
+// A file that shrinks while its rest is copied: the copy ends where the
+// file now ends, the visitor is told the bytes copied, and the pass ends.
+TEST_F(BlockPass, TheRestEndsWhereTheFileNowEnds) {
+  for (const bool kernel : {true, false}) {
+    SCOPED_TRACE(kernel ? "kernel copy" : "read and write");
+    rec = Recorder{.machine = &m, .calls = {}};
+    m.files().set_kernel_copy(kernel);
+    app.files.block_size = 4;
+    const FileResult copy = file_service(app, CreateByName, {.name = "C:COPY.TXT"});
+    rec.rest_handle = copy.handle;
+    rec.rest_at = 0;
+    rec.at_rest = [&] { std::filesystem::resize_file(m.path_on_c("DATA.TXT"), 6); };
+    const uint16_t h = pass("abcdefghijklmnop");
+    EXPECT_EQ(blocks(), (std::vector<std::string>{"abcd", "??"}));
+    EXPECT_TRUE(closed(h));
+    file_service(app, Close, {.handle = copy.handle});
+    EXPECT_EQ(file_text(m.path_on_c("COPY.TXT")), "ef");
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The block engine: one whole-file pass in blocks, with the running block
-// counter on the bottom line and write-back of changed blocks.
+// counter on the bottom line and write-back of changed blocks. The rest of
+// a file that the visitor has sent to a copy as it stands goes there block
+// by block, so that the counter runs on as it would have.
 #include "applib/app.h"
 
 void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visitor,
@@ -9,8 +11,15 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visito
   uint32_t position = start.value_or(0);
   uint32_t remaining = length - position;
   for (;;) {
-    const uint16_t count = remaining < f.block_size ? static_cast<uint16_t>(remaining) : f.block_size;
-    file_service(app, ReadAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
+    const uint16_t asked = remaining < f.block_size ? static_cast<uint16_t>(remaining) : f.block_size;
+    uint8_t* block = buffer;
+    uint16_t count = asked;
+    if (f.rest_to) {
+      block = nullptr;
+      count = append_from(app, *f.rest_to, handle, position, asked);
+    } else {
+      file_service(app, ReadAt, {.handle = handle, .offset = position, .buffer = buffer, .count = asked});
+    }
     f.block_changed = false;
     set_position(app, screen_pos(24, 0));
     ++f.pass_number;
@@ -18,17 +27,20 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visito
       print_text(app, "Pass ");
       print_number(app, f.pass_number);
     }
-    visitor.visit(app, visitor.context, buffer, count, handle);
-    if (f.block_changed) {
+    visitor.visit(app, visitor.context, block, count, handle);
+    if (f.block_changed && block) {
       file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
-      f.block_changed = false;
     }
-    remaining -= count;
-    if (f.stop_requested || remaining == 0) {
+    f.block_changed = false;
+    remaining -= asked;
+    // A copy cut short is the end of the file, wherever the length said it
+    // would be.
+    if (f.stop_requested || remaining == 0 || count < asked) {
       f.stop_requested = false;
+      f.rest_to.reset();
       file_service(app, Close, {.handle = handle});
       return;
     }
-    position += count;
+    position += asked;
   }
 }

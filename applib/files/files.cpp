@@ -175,6 +175,12 @@ FileResult file_service(App& app, uint8_t code, const FileArgs& args) {
   return kRequests[code](app, args);
 }
 
+uint16_t append_from(App& app, uint16_t to, uint16_t from, uint32_t offset, uint16_t count) {
+  seek(app, from, kFromStart, offset);
+  seek(app, to, kFromEnd, 0);
+  return static_cast<uint16_t>(checked(app, app.pc.files().copy(from, to, count)).value);
+}
+
 void disk_error_stop(App& app) {
   // The operator must see the box even when the failure came while output
   // went to the printer.

@@ -61,10 +61,21 @@ struct FileState {
   uint16_t pass_number = 0;
   bool stop_requested = false;
   bool block_changed = false;
+  // Set by the visitor when the rest of the file, from the next block on,
+  // is to go as it stands to the end of the file open on this handle.
+  // Cleared when a pass ends.
+  std::optional<uint16_t> rest_to;
 };
 
 FileResult file_service(App& app, uint8_t code, const FileArgs& args = {});
 [[noreturn]] void disk_error_stop(App& app);
+
+// Appends count bytes of the file open on `from`, from offset on, to the end
+// of the file open on `to`, inside the host where it can: no buffer of the
+// program's holds them. The result is the bytes appended, fewer than count
+// only when from's file ended first. A failure ends in the disk-error stop,
+// as for Append.
+uint16_t append_from(App& app, uint16_t to, uint16_t from, uint32_t offset, uint16_t count);
 
 // Called once per block; talks back through stop_requested and
 // block_changed.
@@ -73,6 +84,9 @@ struct RecordVisitor {
   void* context;
 };
 
-// Walks the open file from start (or 0) to its end and closes it.
+// Walks the open file from start (or 0) to its end and closes it. Once the
+// visitor has set rest_to, the later blocks are not read: each goes
+// straight to that file, and the visitor is still called for it, with a
+// null buffer and the length copied, so that it keeps its own counts.
 void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visitor,
                 std::optional<uint32_t> start = std::nullopt);
