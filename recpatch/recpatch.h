@@ -27,8 +27,8 @@ struct PatchJob {
   // Working fields of the record view.
   uint32_t block_base = 0;         // pass-relative offset of the block's first byte
   uint16_t block_length = 0;
-  uint16_t copy_fill = 0;
-  uint8_t* copy_buffer = nullptr;  // the second reserved block
+  uint16_t copy_fill = 0;          // bytes of the block kept for the copy so far
+  uint8_t* copy_buffer = nullptr;  // the second reserved block, for a block with a deleted record
 };
 
 // The whole program, from start-up to its end.
@@ -38,7 +38,8 @@ void recpatch_main(App& app);
 // or ends the program.
 void run_dialogue(App& app, PatchJob& job);
 
-// The RecordVisitor of the pass; context is the PatchJob.
+// The RecordVisitor of the pass; context is the PatchJob. A null buffer is
+// a block the engine has sent to the copy as it stands.
 void record_view(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t handle);
 
 // Offers byte for change on row 24; false when the operator refused.

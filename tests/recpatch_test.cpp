@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -284,6 +286,127 @@ TEST(RecordView, F10OnTheFirstRecordCopiesEveryBlockWithoutShowingMore) {
   std::string blank;
   for (int r = 0; r < 25; ++r) blank += std::string(80, ' ') + "\n";
   EXPECT_EQ(s.m.screen_text(), blank);
+}
+
+// The keys of a typed text, each as a PC keyboard gives it.
+std::vector<uint16_t> typed(const std::string& text) {
+  std::vector<uint16_t> k;
+  for (unsigned char ch : text) k.push_back(pc::key_for_char(ch));
+  return k;
+}
+
+Bytes without(const Bytes& b, size_t from, size_t to) { return join({slice(b, 0, from), slice(b, to, b.size())}); }
+
+// How the untouched rest of the input reaches the copy.
+enum class RestPath { Kernel, ReadWrite, AcrossFileSystems };
+
+// A directory on another file system than drive C (the temporary
+// directory), or "" when there is none to be had.
+std::string other_file_system_dir(const std::string& drive_c) {
+  struct stat shm {}, c {};
+  if (stat("/dev/shm", &shm) != 0 || stat(drive_c.c_str(), &c) != 0 || shm.st_dev == c.st_dev) return "";
+  std::string dir = "/dev/shm/recpatch-XXXXXX";
+  return mkdtemp(dir.data()) ? dir : "";
+}
+
+// The copy and the screen at the end are the same however the kept records
+// reach the copy: gathered around a deleted record, straight from the input
+// buffer, or as the untouched rest of the file, inside the kernel or
+// through a read and a write.
+TEST(CopyPass, TheCopyHoldsExactlyTheKeptRecordsHoweverTheyReachIt) {
+  constexpr size_t kBlock = 384 * 166;
+  const std::string block2 = std::to_string(kBlock);
+  struct Case {
+    const char* name;
+    size_t length;
+    std::vector<std::string> answers;  // start, record size, view, change
+    std::vector<uint16_t> keys;        // after "Write Y/N?" Y
+    size_t shown;                      // records that waited for a key
+    std::function<Bytes(const Bytes&)> expected;
+    bool ends_blank;  // a later record cleared the screen; else it is as at the last key
+  };
+  const auto whole = [](const Bytes& b) { return b; };
+  const Case cases[] = {
+      {"F10 at the first record", 384 * (166 * 2 + 10), {"", "", "", ""}, {keys::kF10}, 1, whole, true},
+      {"F10 in a later block", 384 * (166 * 3 + 10), {"", "", std::to_string(kBlock + 384), ""}, {keys::kF10}, 1,
+       whole, true},
+      {"F10 in the last block", 384 * (166 + 10), {"", "", block2, ""}, {keys::kF10}, 1, whole, true},
+      {"F10 on the last record", 384 * (166 + 10), {"", "", std::to_string(384 * (166 + 9)), ""}, {keys::kF10}, 1,
+       whole, false},
+      {"a change in the middle of a block", 384 * (166 * 2 + 10), {"", "", "30720", "30737"}, typed("65\r"), 0,
+       [](Bytes b) {
+         b[30737] = 65;
+         return b;
+       },
+       true},
+      {"a change in a later block", 384 * (166 * 3 + 10), {"", "", "64896", "64901"}, typed("0\r"), 0,
+       [](Bytes b) {
+         b[64901] = 0;
+         return b;
+       },
+       true},
+      {"F5 then F10", 384 * (166 * 2 + 10), {"", "", "", ""}, {keys::kF5, keys::kF10}, 2,
+       [](const Bytes& b) { return without(b, 0, 384); }, true},
+      {"ENTER, F5, ENTER, F10", 384 * (166 * 2 + 10), {"", "", "", ""},
+       {keys::kEnter, keys::kF5, keys::kEnter, keys::kF10}, 4, [](const Bytes& b) { return without(b, 384, 768); },
+       true},
+      {"F5 in a later block, then F10", 384 * (166 * 3 + 10), {"", "", block2, ""}, {keys::kF5, keys::kF10}, 2,
+       [&](const Bytes& b) { return without(b, kBlock, kBlock + 384); }, true},
+      {"a short last record", 384 * 166 * 2 + 100, {"", "", "", ""}, {keys::kF10}, 1, whole, true},
+      {"a start offset", 384 * (166 * 2 + 10), {"1000", "", "", ""}, {keys::kF10}, 1,
+       [](const Bytes& b) { return slice(b, 1000, b.size()); }, true},
+      {"a start offset, F5 then F10", 384 * (166 * 2 + 10), {"1000", "", "", ""}, {keys::kF5, keys::kF10}, 2,
+       [](const Bytes& b) { return slice(b, 1384, b.size()); }, true},
+      {"a typed record size of 7", 64000 * 3 + 5, {"", "7", "", ""}, {keys::kF10}, 1, whole, true},
+  };
+  for (const RestPath path : {RestPath::Kernel, RestPath::ReadWrite, RestPath::AcrossFileSystems}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (path == RestPath::Kernel      ? ", kernel copy"
+                                          : path == RestPath::ReadWrite ? ", read and write"
+                                                                        : ", across file systems"));
+      const Bytes file = pattern(c.length);
+      std::string input_dir;
+      std::unique_ptr<Session> made;
+      if (path == RestPath::AcrossFileSystems) {
+        input_dir = other_file_system_dir(std::filesystem::temp_directory_path().string());
+        if (input_dir.empty()) continue;
+        made = std::make_unique<Session>(std::vector<std::pair<char, std::string>>{{'A', input_dir}});
+      } else {
+        made = std::make_unique<Session>();
+      }
+      Session& s = *made;
+      const std::string input = input_dir.empty() ? s.c("XDAT3.TXT") : input_dir + "/XDAT3.TXT";
+      write_file(input, file);
+      if (path == RestPath::ReadWrite) s.m.files().set_kernel_copy(false);
+      std::vector<std::string> answers{input_dir.empty() ? "3" : "A3"};
+      answers.insert(answers.end(), c.answers.begin(), c.answers.end());
+      s.answer(answers, kKeyY);
+      for (uint16_t k : c.keys) s.m.push_key(k);
+      ASSERT_EQ(s.run(), 0);
+      EXPECT_EQ(s.m.keys_left(), 0u);
+      EXPECT_EQ(s.m.bells(), 0);
+      const auto shown = s.status_waits();
+      EXPECT_EQ(shown.size(), c.shown);
+      const Bytes copy = s.copy();
+      const Bytes expected = c.expected(file);
+      EXPECT_EQ(copy.size(), expected.size());
+      EXPECT_TRUE(copy == expected);
+      EXPECT_TRUE(read_file(input) == file);
+      const Bytes screen(s.m.text_buffer(), s.m.text_buffer() + pc::kTextBufferBytes);
+      if (c.ends_blank) {
+        std::string blank;
+        for (int r = 0; r < 25; ++r) blank += std::string(80, ' ') + "\n";
+        EXPECT_EQ(s.m.screen_text(), blank);
+        // Behind the last block's counter, which the screen's clearing took.
+        EXPECT_EQ(s.m.cursor_row(), 24);
+        EXPECT_EQ(s.m.cursor_col(), 6);
+      } else {
+        ASSERT_FALSE(s.waits.empty());
+        EXPECT_TRUE(screen == s.waits.back().cells);
+      }
+      if (!input_dir.empty()) std::filesystem::remove_all(input_dir);
+    }
+  }
 }
 
 TEST(RecordView, EscInTheSecondBlockLeavesExactlyTheFirstBlocksKeptRecords) {
