@@ -34,13 +34,13 @@ struct PatchJob {
 // The whole program, from start-up to its end.
 void recpatch_main(App& app);
 
-// The dialogue, steps 1 to 6: fills job and the block engine's block_size,
+// The dialogue, from the file to the copy question: fills job and the block engine's block_size,
 // or ends the program.
 void run_dialogue(App& app, PatchJob& job);
 
-// The RecordVisitor of the pass; context is the PatchJob. A null buffer is
-// a block the engine has sent to the copy as it stands.
-void record_view(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t handle);
+// What the pass's RecordVisitor does with each block. A null buffer is a
+// block the engine has sent to the copy as it stands.
+void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length);
 
 // Offers byte for change on row 24; false when the operator refused.
 bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint32_t pass_offset);

@@ -37,8 +37,7 @@ struct Recorder {
   std::vector<bool> had_buffer{};
 };
 
-void record(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t) {
-  auto& r = *static_cast<Recorder*>(context);
+void record(App& app, Recorder& r, uint8_t* buffer, uint16_t length) {
   const int index = static_cast<int>(r.calls.size());
   const pc::ScriptedMachine& m = *r.machine;
   r.had_buffer.push_back(buffer != nullptr);
@@ -70,7 +69,9 @@ struct BlockPass : ::testing::Test {
   uint16_t pass_again(std::optional<uint32_t> start = std::nullopt) {
     const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
     EXPECT_FALSE(f.failed);
-    block_pass(app, f.handle, buffer, {record, &rec}, start);
+    block_pass(
+        app, f.handle, buffer,
+        [this](App& a, uint8_t* b, uint16_t length, uint16_t) { record(a, rec, b, length); }, start);
     return f.handle;
   }
   std::vector<std::string> blocks() const {
@@ -164,7 +165,7 @@ TEST_F(BlockPass, OnlyTheChangedBlockGoesBackInPlaceWithItsLength) {
 
 TEST_F(BlockPass, OnThePrinterRouteTheCounterIsNotShown) {
   app.files.block_size = 4;
-  app.screen.output_route = 1;
+  app.screen.output_route = kRoutePrinter;
   pass("abcdef");
   ASSERT_EQ(rec.calls.size(), 2u);
   EXPECT_EQ(rec.calls[1].pass_number, 2);

@@ -17,23 +17,19 @@
 #include "applib/app.h"
 #include "platform/scripted.h"
 #include "recpatch/recpatch.h"
+#include "tests/test_files.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 namespace keys = pc::keys;
 
-constexpr uint16_t kKeyY = 0x1559;
-constexpr uint16_t kKeyN = 0x314E;
-
-void write_file(const std::string& path, const Bytes& data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
+constexpr uint16_t kKeyY = pc::key_for_char('Y');
+constexpr uint16_t kKeyN = pc::key_for_char('N');
 
 Bytes read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
+  const std::string text = file_text(path);
+  return Bytes(text.begin(), text.end());
 }
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -63,7 +59,7 @@ struct Wait {
   int row;
   int col;
   int bells;
-  uint8_t ch(int r, int c) const { return cells[static_cast<size_t>((r * 80 + c) * 2)]; }
+  uint8_t ch(int r, int c) const { return cells[static_cast<size_t>(pc::cell_offset(r, c))]; }
   std::string text(int r, int c = 0, int len = -1) const {
     if (len < 0) len = 80 - c;
     std::string s;
@@ -82,7 +78,7 @@ struct Session {
     };
   }
   std::string c(const std::string& name) const { return m.path_on_c(name); }
-  void put(const std::string& name, const Bytes& data) { write_file(c(name), data); }
+  void put(const std::string& name, const Bytes& data) { put_file(c(name), data); }
   // Typed answers to the prompts, each closed by ENTER, then the Write key.
   void answer(const std::vector<std::string>& lines, uint16_t write_key) {
     for (const std::string& l : lines) m.push_text(l + "\r");
@@ -97,6 +93,12 @@ struct Session {
     return out;
   }
   Bytes copy() const { return read_file(c("XDAT7.TXT")); }
+  // The first key wait that shows the patch dialogue; nullptr when none.
+  const Wait* first_patch_wait() const {
+    for (const Wait& w : waits)
+      if (w.patch_dialogue()) return &w;
+    return nullptr;
+  }
 
   pc::ScriptedMachine m;
   std::vector<Wait> waits;
@@ -245,29 +247,27 @@ TEST(RecordView, AShortLastRecordIsShownAndCopiedWithItsRealLength) {
 }
 
 TEST(RecordView, F5DeletesANumberedRecordFromTheCopyAndBeepsOtherwise) {
-  {
+  struct Case {
+    const char* file_number;
+    size_t record_size;
+    bool deletes;
+  };
+  for (const Case& c : {Case{"3", 384, true}, Case{"4", 640, false}}) {
+    SCOPED_TRACE(c.file_number);
     Session s;
-    const Bytes file = pattern(384 * 3);
-    s.put("XDAT3.TXT", file);
-    s.answer({"3", "", "", "", ""}, kKeyY);
+    const size_t r = c.record_size;
+    const Bytes file = pattern(r * 3, r);
+    s.put(std::string("XDAT") + c.file_number + ".TXT", file);
+    s.answer({c.file_number, "", "", "", ""}, kKeyY);
     s.m.push_keys({keys::kEnter, keys::kF5, keys::kEnter});
     ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(s.copy(), join({slice(file, 0, 384), slice(file, 768, 1152)}));
+    EXPECT_EQ(s.copy(), c.deletes ? join({slice(file, 0, r), slice(file, 2 * r, 3 * r)}) : file);
     const auto shown = s.status_waits();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[2].text(24, 63, 9), "Record: 3");
-    EXPECT_EQ(s.m.bells(), 0);
-  }
-  {
-    Session s;
-    const Bytes file = pattern(640 * 3, 640);
-    s.put("XDAT4.TXT", file);
-    s.answer({"4", "", "", "", ""}, kKeyY);
-    s.m.push_keys({keys::kEnter, keys::kF5, keys::kEnter});
-    ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(s.copy(), file);
-    EXPECT_EQ(s.m.bells(), 1);
-    EXPECT_EQ(s.status_waits().size(), 3u);
+    if (c.deletes) {
+      EXPECT_EQ(shown[2].text(24, 63, 9), "Record: 3");
+    }
+    EXPECT_EQ(s.m.bells(), c.deletes ? 0 : 1);
   }
 }
 
@@ -300,13 +300,14 @@ Bytes without(const Bytes& b, size_t from, size_t to) { return join({slice(b, 0,
 // How the untouched rest of the input reaches the copy.
 enum class RestPath { Kernel, ReadWrite, AcrossFileSystems };
 
-// A directory on another file system than drive C (the temporary
-// directory), or "" when there is none to be had.
-std::string other_file_system_dir(const std::string& drive_c) {
-  struct stat shm {}, c {};
-  if (stat("/dev/shm", &shm) != 0 || stat(drive_c.c_str(), &c) != 0 || shm.st_dev == c.st_dev) return "";
-  std::string dir = "/dev/shm/recpatch-XXXXXX";
-  return mkdtemp(dir.data()) ? dir : "";
+// A scratch directory on another file system than the temporary directory
+// that drive C lies in; null when there is none to be had.
+std::unique_ptr<TempDir> other_file_system_dir() {
+  struct stat shm {}, tmp {};
+  if (stat("/dev/shm", &shm) != 0 || stat(std::filesystem::temp_directory_path().c_str(), &tmp) != 0 ||
+      shm.st_dev == tmp.st_dev)
+    return nullptr;
+  return std::make_unique<TempDir>("recpatch-", "/dev/shm");
 }
 
 // The copy and the screen at the end are the same however the kept records
@@ -365,20 +366,17 @@ TEST(CopyPass, TheCopyHoldsExactlyTheKeptRecordsHoweverTheyReachIt) {
                                           : path == RestPath::ReadWrite ? ", read and write"
                                                                         : ", across file systems"));
       const Bytes file = pattern(c.length);
-      std::string input_dir;
-      std::unique_ptr<Session> made;
+      std::unique_ptr<TempDir> drive_a;
       if (path == RestPath::AcrossFileSystems) {
-        input_dir = other_file_system_dir(std::filesystem::temp_directory_path().string());
-        if (input_dir.empty()) continue;
-        made = std::make_unique<Session>(std::vector<std::pair<char, std::string>>{{'A', input_dir}});
-      } else {
-        made = std::make_unique<Session>();
+        drive_a = other_file_system_dir();
+        if (!drive_a) continue;
       }
-      Session& s = *made;
-      const std::string input = input_dir.empty() ? s.c("XDAT3.TXT") : input_dir + "/XDAT3.TXT";
-      write_file(input, file);
+      Session s(drive_a ? std::vector<std::pair<char, std::string>>{{'A', drive_a->path()}}
+                        : std::vector<std::pair<char, std::string>>{});
+      const std::string input = drive_a ? *drive_a / "XDAT3.TXT" : s.c("XDAT3.TXT");
+      put_file(input, file);
       if (path == RestPath::ReadWrite) s.m.files().set_kernel_copy(false);
-      std::vector<std::string> answers{input_dir.empty() ? "3" : "A3"};
+      std::vector<std::string> answers{drive_a ? "A3" : "3"};
       answers.insert(answers.end(), c.answers.begin(), c.answers.end());
       s.answer(answers, kKeyY);
       for (uint16_t k : c.keys) s.m.push_key(k);
@@ -404,7 +402,6 @@ TEST(CopyPass, TheCopyHoldsExactlyTheKeptRecordsHoweverTheyReachIt) {
         ASSERT_FALSE(s.waits.empty());
         EXPECT_TRUE(screen == s.waits.back().cells);
       }
-      if (!input_dir.empty()) std::filesystem::remove_all(input_dir);
     }
   }
 }
@@ -436,14 +433,7 @@ TEST(RecordView, TheChangeByteIsOfferedRightAfterItIsShownAndReachesOnlyTheCopy)
   const auto shown = s.status_waits();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text(24, 63, 9), "Record: 3");
-  // The first key wait of the patch dialogue.
-  const Wait* patch = nullptr;
-  for (const Wait& w : s.waits) {
-    if (w.patch_dialogue()) {
-      patch = &w;
-      break;
-    }
-  }
+  const Wait* patch = s.first_patch_wait();
   ASSERT_NE(patch, nullptr);
   EXPECT_EQ(patch->text(24, 10, 16), "Change Byte 1500");
   const std::string value = std::to_string(file[1500]);
@@ -535,12 +525,9 @@ TEST(RecordView, OffsetsPickTheRecordsShown) {
     s.m.push_key(keys::kEnter);
     s.m.push_key(keys::kEsc);
     EXPECT_EQ(s.run(), 0);
-    const Wait* first_status = nullptr;
-    const Wait* first_patch = nullptr;
-    for (const Wait& w : s.waits) {
-      if (!first_status && w.status_line()) first_status = &w;
-      if (!first_patch && w.patch_dialogue()) first_patch = &w;
-    }
+    const std::vector<Wait> shown = s.status_waits();
+    const Wait* first_status = shown.empty() ? nullptr : &shown[0];
+    const Wait* first_patch = s.first_patch_wait();
     if (!c.first_record.empty()) {
       ASSERT_NE(first_status, nullptr);
       EXPECT_EQ(first_status->text(24, 63, static_cast<int>(c.first_record.size())), c.first_record);
@@ -562,13 +549,7 @@ TEST(RecordView, TheChangeByteIsOfferedAtTheRightPlaceInTheRecord) {
   s.m.push_keys({keys::kEnter, keys::kEnter});
   s.m.push_key(keys::kEsc);
   ASSERT_EQ(s.run(), 0);
-  const Wait* patch = nullptr;
-  for (const Wait& w : s.waits) {
-    if (w.patch_dialogue()) {
-      patch = &w;
-      break;
-    }
-  }
+  const Wait* patch = s.first_patch_wait();
   ASSERT_NE(patch, nullptr);
   EXPECT_NE(patch->ch(7, 72), ' ');
   EXPECT_EQ(patch->ch(7, 73), ' ');
@@ -614,7 +595,7 @@ TEST(RecordView, AnEmptyPassShowsNothingAndWaitsForNothing) {
 TEST(RecpatchDialogue, TheBlockIsAWholeNumberOfRecords) {
   struct Case {
     const char* name;
-    std::vector<std::string> file_answer;  // what step 1 (and 1b) get
+    std::vector<std::string> file_answer;  // the answers to the file prompt (and to the name prompt)
     const char* file_name;
     const char* size;
     uint32_t block;
@@ -654,13 +635,12 @@ TEST(RecpatchDialogue, TheBlockIsAWholeNumberOfRecords) {
 }
 
 TEST(RecpatchDialogue, DriveAIsForTheInputOnlyAndTheCopyLiesOnDriveC) {
-  const std::string a_dir = (std::filesystem::temp_directory_path() / "recpatch-drive-a-XXXXXX").string();
-  std::string tmpl = a_dir;
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const TempDir drive_a("recpatch-drive-a-");
+  const std::string& tmpl = drive_a.path();
   const Bytes file12 = pattern(1000, 640);
   const Bytes file0 = pattern(300, 640);
-  write_file(tmpl + "/XDAT12.TXT", file12);
-  write_file(tmpl + "/XDAT0.TXT", file0);
+  put_file(tmpl + "/XDAT12.TXT", file12);
+  put_file(tmpl + "/XDAT0.TXT", file0);
   for (const auto& [typed, expected] : {std::pair{"A12", file12}, std::pair{"A", file0}}) {
     SCOPED_TRACE(typed);
     Session s({{'A', tmpl}});
@@ -670,14 +650,13 @@ TEST(RecpatchDialogue, DriveAIsForTheInputOnlyAndTheCopyLiesOnDriveC) {
     EXPECT_EQ(s.copy(), expected);
     EXPECT_FALSE(exists(tmpl + "/XDAT7.TXT"));
   }
-  std::filesystem::remove_all(tmpl);
 }
 
 // A failed open of a numbered file (other than not found) and a copy that
 // cannot be created end in the disk-error box.
 TEST(RecpatchDialogue, DiskFailuresEndInTheDiskErrorBox) {
-  std::string dir = (std::filesystem::temp_directory_path() / "recpatch-drive-a-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const TempDir drive_a("recpatch-drive-a-");
+  const std::string& dir = drive_a.path();
   std::filesystem::create_directory(dir + "/XDAT12.TXT");
   for (const bool copy_case : {false, true}) {
     SCOPED_TRACE(copy_case ? "copy cannot be created" : "drive A open fails");
@@ -703,7 +682,6 @@ TEST(RecpatchDialogue, DiskFailuresEndInTheDiskErrorBox) {
     EXPECT_TRUE(s.status_waits().empty());
     EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RecpatchDialogue, WithoutMemoryForBothBuffersTheDialogueNeverStarts) {
@@ -772,7 +750,7 @@ TEST(RecpatchDialogue, GiveUpAndAbortEndWithTheBellAndTheInputUnchanged) {
     EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
     EXPECT_FALSE(exists(s.c("XDAT7.TXT")));
     // The input was closed: the next open gets the first handle again.
-    const pc::DosResult again = s.m.files().open("C:XDAT3.TXT", 2);
+    const pc::DosResult again = s.m.files().open("C:XDAT3.TXT", pc::kAccessReadWrite);
     ASSERT_FALSE(again.carry);
     EXPECT_EQ(again.value, 5u);
   }
@@ -783,8 +761,8 @@ TEST(RecpatchDialogue, GiveUpAndAbortEndWithTheBellAndTheInputUnchanged) {
 // name field takes 15 characters, so the absolute names lie in a short
 // directory of /tmp.
 TEST(RecpatchDialogue, TheCopyIsRefusedWhenItWouldBeTheInput) {
-  std::string outside = "/tmp/rpXXXXXX";
-  ASSERT_NE(mkdtemp(outside.data()), nullptr);
+  const TempDir outside_dir("rp", "/tmp");
+  const std::string& outside = outside_dir.path();
   struct Case {
     const char* name;
     std::vector<std::string> file_answer;
@@ -818,13 +796,12 @@ TEST(RecpatchDialogue, TheCopyIsRefusedWhenItWouldBeTheInput) {
     EXPECT_EQ(s.m.bells(), 1);
     EXPECT_TRUE(s.status_waits().empty());
     EXPECT_EQ(read_file(s.c("XDAT7.TXT")), file);
-    EXPECT_EQ(s.m.files().open("C:XDAT7.TXT", 2).value, 5u);
+    EXPECT_EQ(s.m.files().open("C:XDAT7.TXT", pc::kAccessReadWrite).value, 5u);
   }
-  std::filesystem::remove_all(outside);
 }
 
 TEST(RecpatchDialogue, OnlyTheYKeyAsksForACopy) {
-  for (uint16_t key : {kKeyN, keys::kEnter, keys::kEsc, static_cast<uint16_t>(0x1579) /* y */}) {
+  for (uint16_t key : {kKeyN, keys::kEnter, keys::kEsc, pc::key_for_char('y')}) {
     SCOPED_TRACE(key);
     Session s;
     const Bytes file = pattern(384);
@@ -832,7 +809,7 @@ TEST(RecpatchDialogue, OnlyTheYKeyAsksForACopy) {
     s.answer({"3", "", "", "", ""}, key);
     s.m.push_key(keys::kEnter);
     ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(exists(s.c("XDAT7.TXT")), key == 0x1579);
+    EXPECT_EQ(exists(s.c("XDAT7.TXT")), key == pc::key_for_char('y'));
   }
 }
 

@@ -4,7 +4,7 @@
 // by block, so that the counter runs on as it would have.
 #include "applib/app.h"
 
-void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visitor,
+void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor& visitor,
                 std::optional<uint32_t> start) {
   FileState& f = app.files;
   const uint32_t length = file_service(app, SeekEnd, {.handle = handle}).position;
@@ -23,11 +23,11 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visito
     f.block_changed = false;
     set_position(app, screen_pos(24, 0));
     ++f.pass_number;
-    if (app.screen.output_route != 1) {
+    if (app.screen.output_route != kRoutePrinter) {
       print_text(app, "Pass ");
       print_number(app, f.pass_number);
     }
-    visitor.visit(app, visitor.context, block, count, handle);
+    visitor(app, block, count, handle);
     if (f.block_changed && block) {
       file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
     }

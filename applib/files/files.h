@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct App;
@@ -35,8 +36,8 @@ constexpr int kNameBufferBytes = 14;
 
 // The arguments of a request; each request reads the ones it lists.
 struct FileArgs {
-  uint8_t number = 0;         // n
-  uint8_t old_number = 0;     // m, for RenameNumbered
+  uint8_t number = 0;         // the numbered file asked for; the new number for RenameNumbered
+  uint8_t old_number = 0;     // the number renamed, for RenameNumbered
   const char* name = nullptr;
   uint16_t handle = 0;
   uint32_t offset = 0;
@@ -79,14 +80,11 @@ uint16_t append_from(App& app, uint16_t to, uint16_t from, uint32_t offset, uint
 
 // Called once per block; talks back through stop_requested and
 // block_changed.
-struct RecordVisitor {
-  void (*visit)(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t handle);
-  void* context;
-};
+using RecordVisitor = std::function<void(App& app, uint8_t* buffer, uint16_t length, uint16_t handle)>;
 
 // Walks the open file from start (or 0) to its end and closes it. Once the
 // visitor has set rest_to, the later blocks are not read: each goes
 // straight to that file, and the visitor is still called for it, with a
 // null buffer and the length copied, so that it keeps its own counts.
-void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visitor,
+void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor& visitor,
                 std::optional<uint32_t> start = std::nullopt);
