@@ -2,15 +2,20 @@
 // as keys, the screen caught at every key wait, the files on drive C read
 // back afterwards.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -402,6 +407,67 @@ TEST(CopyPass, TheCopyHoldsExactlyTheKeptRecordsHoweverTheyReachIt) {
         ASSERT_FALSE(s.waits.empty());
         EXPECT_TRUE(screen == s.waits.back().cells);
       }
+    }
+  }
+}
+
+// How the copy's disk fills while the rest of the input goes to it.
+enum class Fill { FileSizeLimit, SmallFileSystem };
+
+constexpr int kChildSkipped = 77;
+
+// Run in a child, so that the limit or the mount stays there: F10 on the
+// first record of a three-block input, the copy's disk filling in the
+// second block. The child's exit code says what it saw.
+int copy_until_the_disk_fills(Fill fill, bool kernel) {
+  const Bytes file = pattern(384 * (166 * 2 + 10));
+  bool stopped = false;
+  {
+    Session s;
+    if (fill == Fill::SmallFileSystem) {
+      // Drive C on a file system of 56 pages: the input and the first
+      // block of the copy fit, the second block does not.
+      if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+          mount("recpatch-test", s.m.drive_c().c_str(), "tmpfs", 0, "size=224k") != 0)
+        return kChildSkipped;
+    }
+    s.put("XDAT3.TXT", file);
+    if (fill == Fill::FileSizeLimit) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{100000, 100000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    s.m.files().set_kernel_copy(kernel);
+    s.answer({"3", "", "", "", ""}, kKeyY);
+    s.m.push_key(keys::kF10);
+    s.m.push_key(keys::kEnter);  // "Press RET and Abort"
+    const int rc = s.run();
+    const Bytes copy = s.copy();
+    const bool cut_in_the_rest = fill == Fill::FileSizeLimit ? copy.size() == 100000
+                                                             : copy.size() > 63744 && copy.size() < file.size();
+    stopped = rc == 0 && s.m.keys_left() == 0 && s.m.sessions_ended() == 1 && s.status_waits().size() == 1 &&
+              s.m.row_text(11, 24, 18) == "Disk Routine Error" && cut_in_the_rest &&
+              copy == slice(file, 0, copy.size()) && read_file(s.c("XDAT3.TXT")) == file;
+    if (fill == Fill::SmallFileSystem) umount2(s.m.drive_c().c_str(), MNT_DETACH);
+  }
+  return stopped ? 0 : 1;
+}
+
+TEST(CopyPass, ADiskThatFillsWhileTheRestIsCopiedEndsInTheDiskErrorBox) {
+  for (const Fill fill : {Fill::FileSizeLimit, Fill::SmallFileSystem}) {
+    for (const bool kernel : {true, false}) {
+      SCOPED_TRACE(std::string(fill == Fill::FileSizeLimit ? "file size limit" : "small file system") +
+                   (kernel ? ", kernel copy" : ", read and write"));
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) _exit(copy_until_the_disk_fills(fill, kernel));
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      // A tmpfs of a set size needs a mount namespace of its own; where
+      // none can be had, the file size limit stands for the full disk.
+      if (WEXITSTATUS(status) == kChildSkipped) continue;
+      EXPECT_EQ(WEXITSTATUS(status), 0);
     }
   }
 }
