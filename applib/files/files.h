@@ -34,12 +34,15 @@ enum FileRequest : uint8_t {
 constexpr int kNameBufferBytes = 14;
 
 // The arguments of a request; each request reads the ones it lists.
+// Offsets, positions and lengths are 64-bit, wider than DOS's 32, so that a
+// file of 4 GB or more is walked whole and a typed 32-bit offset is checked
+// against its true length.
 struct FileArgs {
   uint8_t number = 0;         // n
   uint8_t old_number = 0;     // m, for RenameNumbered
   const char* name = nullptr;
   uint16_t handle = 0;
-  uint32_t offset = 0;
+  uint64_t offset = 0;
   uint8_t* buffer = nullptr;
   uint16_t count = 0;
   char* scratch = nullptr;    // 14 bytes, for RenameNumbered
@@ -49,7 +52,7 @@ struct FileResult {
   bool failed = false;        // only OpenByName and OpenNumbered set it
   uint16_t handle = 0;
   uint16_t count = 0;         // bytes read or written (the whole-file loads too)
-  uint32_t position = 0;      // file position or length
+  uint64_t position = 0;      // file position or length
   uint16_t created = 0;       // OpenOrCreateNumbered: 1 when made new
   const char* name = nullptr; // MakeName: the NameBuffer
 };
