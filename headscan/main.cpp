@@ -1,4 +1,4 @@
 #include "headscan/headscan.h"
-#include "platform/terminal/terminal.h"
+#include "applib/runtime/run_on_terminal.h"
 
-int main() { return pc::run_on_terminal(headscan_main); }
+int main() { return run_on_terminal(headscan_main); }

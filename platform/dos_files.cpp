@@ -21,7 +21,7 @@ namespace {
 // where host errors become DOS codes.
 struct ErrnoCode {
   int host;
-  uint16_t dos;
+  DosError dos;
 };
 constexpr ErrnoCode kErrnoCodes[] = {
     {ENOTDIR, kErrPathNotFound},      {ENAMETOOLONG, kErrPathNotFound},
@@ -51,7 +51,7 @@ bool is_directory(const std::string& path) {
 }
 
 // path: the host path the failed call was about.
-uint16_t dos_error(int host_errno, const std::string& path) {
+DosError dos_error(int host_errno, const std::string& path) {
   if (host_errno == ENOENT)
     return is_directory(parent_of(path)) ? kErrFileNotFound : kErrPathNotFound;
   for (const ErrnoCode& e : kErrnoCodes)
@@ -115,7 +115,7 @@ std::string caseless_entry(const std::string& dir, const std::string& want) {
 }
 
 struct Resolved {
-  uint16_t error;  // 0 or path not found
+  DosError error;  // kErrNone or path not found
   std::string path;
 };
 
@@ -156,7 +156,7 @@ Resolved resolve(const DriveMap& drives, const std::string& name) {
       path = join(path, other);
     }
   }
-  return {0, path};
+  return {kErrNone, path};
 }
 
 // DOS dates run from 1980 to 2107; a time outside them shows as the nearest end.

@@ -65,6 +65,11 @@ static_assert(offsetof(FindData, attribute) == 21);
 static_assert(offsetof(FindData, size) == 26);
 static_assert(offsetof(FindData, name) == 30);
 
+// Access modes of the 3Dh open, in its low three bits.
+inline constexpr uint8_t kAccessRead = 0;
+inline constexpr uint8_t kAccessWrite = 1;
+inline constexpr uint8_t kAccessReadWrite = 2;
+
 class DosFiles {
  public:
   // Handles 0-4 are DOS's standard devices and are not served here; files
@@ -80,8 +85,8 @@ class DosFiles {
   // 3Ch: value = handle, open for reading and writing; an existing file is
   // emptied. Attribute bit 01h makes the new file read-only.
   DosResult create(const char* name, uint16_t attribute);
-  // 3Dh: access mode 0 read, 1 write, 2 read and write (the sharing bits are
-  // ignored); value = handle.
+  // 3Dh: access mode kAccessRead, kAccessWrite or kAccessReadWrite (the
+  // sharing bits are ignored); value = handle.
   DosResult open(const char* name, uint8_t access_mode);
   DosResult close(uint16_t handle);                                      // 3Eh
   // 3Fh: value = bytes read; fewer than count only at the end of the file.

@@ -33,11 +33,11 @@ enum DosError : uint16_t {
 
 struct DosResult {
   bool carry = false;   // set on failure
-  uint16_t error = 0;   // the DOS error code when carry is set
+  DosError error = kErrNone;  // the DOS error code when carry is set
   uint64_t value = 0;   // the result on success (or, for memory, the largest free block)
 
-  static DosResult ok(uint64_t v = 0) { return {false, 0, v}; }
-  static DosResult fail(uint16_t e, uint64_t v = 0) { return {true, e, v}; }
+  static DosResult ok(uint64_t v = 0) { return {false, kErrNone, v}; }
+  static DosResult fail(DosError e, uint64_t v = 0) { return {true, e, v}; }
 };
 
 }  // namespace pc

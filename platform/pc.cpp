@@ -39,9 +39,9 @@ void Machine::scroll_up(uint8_t top, uint8_t left, uint8_t bottom, uint8_t right
   for (int r = top; r <= bottom; ++r) {
     const int from = r + n;
     for (int c = left; c <= right; ++c) {
-      uint8_t* cell = &text_[(r * kCols + c) * 2];
+      uint8_t* cell = &text_[cell_offset(r, c)];
       if (n != 0 && from <= bottom) {
-        const uint8_t* src = &text_[(from * kCols + c) * 2];
+        const uint8_t* src = &text_[cell_offset(from, c)];
         cell[0] = src[0];
         cell[1] = src[1];
       } else {
@@ -68,7 +68,7 @@ void Machine::advance_cursor() {
   if (++cursor_row_ < kRows) return;
   cursor_row_ = kRows - 1;
   // The BIOS scrolls with the attribute of the cell at the cursor.
-  scroll_up(0, 0, kRows - 1, kCols - 1, 1, text_[(cursor_row_ * kCols) * 2 + 1]);
+  scroll_up(0, 0, kRows - 1, kCols - 1, 1, text_[cell_offset(cursor_row_, 0) + 1]);
 }
 
 void Machine::teletype(uint8_t c) {
@@ -90,13 +90,19 @@ void Machine::teletype(uint8_t c) {
       if (++cursor_row_ >= kRows) {
         cursor_row_ = kRows - 1;
         scroll_up(0, 0, kRows - 1, kCols - 1, 1,
-                  text_[(cursor_row_ * kCols + cursor_col_) * 2 + 1]);
+                  text_[cell_offset(cursor_row_, cursor_col_) + 1]);
       }
       return;
     default:
-      text_[(cursor_row_ * kCols + cursor_col_) * 2] = c;
+      text_[cell_offset(cursor_row_, cursor_col_)] = c;
       advance_cursor();
   }
+}
+
+uint16_t Machine::multitasker_buffer(uint16_t presumed) {
+  const uint16_t segment = multitasker_answer(presumed);
+  if (segment != presumed) shadow_segment_ = segment;
+  return segment;
 }
 
 uint8_t* Machine::video_memory(uint16_t segment) {

@@ -18,6 +18,9 @@ constexpr int kRows = 25;
 constexpr int kCols = 80;
 constexpr int kTextBufferBytes = kRows * kCols * 2;
 
+// Where a cell's character sits in the text buffer; its attribute follows.
+constexpr int cell_offset(int row, int col) { return (row * kCols + col) * 2; }
+
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr uint16_t kColourSegment = 0xB800;
 
@@ -66,8 +69,9 @@ class Machine {
   void write_char_attr(uint8_t c, uint8_t attr, uint16_t count);  // 09h
   void teletype(uint8_t c);                                       // 0Eh
   // FEh, the multitasker's shadow buffer query: without a multitasker the
-  // presumed segment comes back unchanged.
-  virtual uint16_t multitasker_buffer(uint16_t presumed) { return presumed; }
+  // presumed segment comes back unchanged. A segment the multitasker names
+  // answers to the text buffer from then on.
+  uint16_t multitasker_buffer(uint16_t presumed);
   // The text buffer at a segment, for direct writes: the adapter's segment
   // for the current mode or the segment the multitasker answered. Any other
   // segment has no text buffer behind it (nullptr).
@@ -89,14 +93,16 @@ class Machine {
 
  protected:
   virtual void bell() = 0;
-  // The segment the text buffer answers to besides the adapter's.
-  uint16_t shadow_segment_ = 0;
+  // The multitasker's answer to FEh; none runs unless a machine says so.
+  virtual uint16_t multitasker_answer(uint16_t presumed) { return presumed; }
 
  private:
   void advance_cursor();
   uint8_t text_[kTextBufferBytes];
   uint8_t cursor_row_ = 0;
   uint8_t cursor_col_ = 0;
+  // The segment the text buffer answers to besides the adapter's.
+  uint16_t shadow_segment_ = 0;
   DosMemory memory_;
   std::unique_ptr<DosFiles> files_;
 };

@@ -23,6 +23,12 @@ inline constexpr uint8_t kAsciiScanCodes[128] = {
 
 inline constexpr uint8_t scan_code_for_ascii(uint8_t c) { return c < 128 ? kAsciiScanCodes[c] : 0; }
 
+// The KeyStroke a US PC keyboard gives for a plain ASCII character: scan
+// code high, character low.
+inline constexpr uint16_t key_for_char(uint8_t c) {
+  return static_cast<uint16_t>(scan_code_for_ascii(c) << 8 | c);
+}
+
 // Scan codes the programs act on by name, and of the keys that type no
 // character.
 namespace scan {
@@ -45,5 +51,21 @@ inline constexpr uint8_t kIns = 0x52;
 inline constexpr uint8_t kDel = 0x53;
 inline constexpr uint8_t kAlt1 = 0x78;  // Alt-1..Alt-9: 78h-80h, Alt-0: 81h
 }  // namespace scan
+
+// Whole keystrokes, scan code high and character low.
+namespace keys {
+inline constexpr uint16_t kEnter = 0x1C0D;
+inline constexpr uint16_t kEsc = 0x011B;
+inline constexpr uint16_t kBackspace = 0x0E08;
+inline constexpr uint16_t kTab = 0x0F09;
+inline constexpr uint16_t kUp = scan::kUp << 8;
+inline constexpr uint16_t kDown = scan::kDown << 8;
+inline constexpr uint16_t kLeft = scan::kLeft << 8;
+inline constexpr uint16_t kRight = scan::kRight << 8;
+inline constexpr uint16_t kF1 = scan::kF1 << 8;
+inline constexpr uint16_t kF5 = scan::kF5 << 8;
+inline constexpr uint16_t kF10 = scan::kF10 << 8;
+inline constexpr uint16_t kAlt9 = 0x8000;
+}  // namespace keys
 
 }  // namespace pc

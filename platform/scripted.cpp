@@ -44,10 +44,8 @@ void ScriptedMachine::push_text(const std::string& text) {
   for (unsigned char c : text) keys_.push_back(key_for_char(c));
 }
 
-uint16_t ScriptedMachine::multitasker_buffer(uint16_t presumed) {
-  if (multitasker_segment_ == 0) return presumed;
-  shadow_segment_ = multitasker_segment_;
-  return multitasker_segment_;
+uint16_t ScriptedMachine::multitasker_answer(uint16_t presumed) {
+  return multitasker_segment_ == 0 ? presumed : multitasker_segment_;
 }
 
 uint16_t ScriptedMachine::read_key() {
@@ -80,6 +78,5 @@ std::string ScriptedMachine::screen_text() const {
   return s;
 }
 
-uint16_t key_for_char(uint8_t c) { return static_cast<uint16_t>(scan_code_for_ascii(c) << 8 | c); }
 
 }  // namespace pc

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "platform/scan_codes.h"
 
 namespace pc {
 
@@ -39,8 +40,8 @@ class ScriptedMachine : public Machine {
   std::function<void(ScriptedMachine&)> on_key_wait;
 
   // --- read-back ---
-  uint8_t char_at(int row, int col) const { return text_buffer()[(row * kCols + col) * 2]; }
-  uint8_t attr_at(int row, int col) const { return text_buffer()[(row * kCols + col) * 2 + 1]; }
+  uint8_t char_at(int row, int col) const { return text_buffer()[cell_offset(row, col)]; }
+  uint8_t attr_at(int row, int col) const { return text_buffer()[cell_offset(row, col) + 1]; }
   // The characters of a row from col on, len cells (to the row's end by default).
   std::string row_text(int row, int col = 0, int len = -1) const;
   std::string screen_text() const;  // all 25 rows, '\n' after each
@@ -54,7 +55,6 @@ class ScriptedMachine : public Machine {
 
   // --- Machine ---
   DosDate dos_get_date() override { return date_; }
-  uint16_t multitasker_buffer(uint16_t presumed) override;
   uint16_t read_key() override;
   uint8_t printer_status() override;
   void printer_byte(uint8_t c) override { printed_.push_back(c); }
@@ -62,6 +62,7 @@ class ScriptedMachine : public Machine {
 
  protected:
   void bell() override { ++bells_; }
+  uint16_t multitasker_answer(uint16_t presumed) override;
 
  private:
   ScriptedMachine(std::string drive_c, const std::vector<std::pair<char, std::string>>& extra_drives);
@@ -76,23 +77,5 @@ class ScriptedMachine : public Machine {
   std::vector<uint8_t> printed_;
 };
 
-// The KeyStroke a US PC keyboard gives for a plain ASCII character.
-uint16_t key_for_char(uint8_t c);
-
-// Common keys, scan code high and character low.
-namespace keys {
-constexpr uint16_t kEnter = 0x1C0D;
-constexpr uint16_t kEsc = 0x011B;
-constexpr uint16_t kBackspace = 0x0E08;
-constexpr uint16_t kTab = 0x0F09;
-constexpr uint16_t kUp = 0x4800;
-constexpr uint16_t kDown = 0x5000;
-constexpr uint16_t kLeft = 0x4B00;
-constexpr uint16_t kRight = 0x4D00;
-constexpr uint16_t kF1 = 0x3B00;
-constexpr uint16_t kF5 = 0x3F00;
-constexpr uint16_t kF10 = 0x4400;
-constexpr uint16_t kAlt9 = 0x8000;
-}  // namespace keys
 
 }  // namespace pc

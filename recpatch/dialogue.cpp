@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kDosOpenReadWrite = 2;
 
 struct Prompt {
   uint8_t row;
@@ -64,7 +63,7 @@ void open_by_name(App& app, PatchJob& job) {
   const char* name = ask(app, kNamePrompt);
   if (!name) end_program(app);
   if (name[0] == '\0') give_up(app);
-  const pc::DosResult r = app.pc.files().open(name, kDosOpenReadWrite);
+  const pc::DosResult r = app.pc.files().open(name, pc::kAccessReadWrite);
   if (r.carry) give_up(app);
   job.input_handle = static_cast<uint16_t>(r.value);
   set_record_size(app, job, 640, false);

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal.h"
+#include "applib/runtime/run_on_terminal.h"
 #include "recpatch/recpatch.h"
 
-int main() { return pc::run_on_terminal(recpatch_main); }
+int main() { return run_on_terminal(recpatch_main); }

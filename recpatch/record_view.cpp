@@ -96,8 +96,7 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   return true;
 }
 
-void record_view(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t) {
-  PatchJob& job = *static_cast<PatchJob*>(context);
+void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
   job.block_length = length;
   job.copy_fill = 0;
   uint16_t p = 0;

@@ -17,7 +17,7 @@ void recpatch_main(App& app) {
   app.files.pass_number = 0;
   std::optional<uint32_t> start;
   if (job.start_offset != 0) start = job.start_offset;
-  block_pass(app, job.input_handle, block_bytes(app, 0), RecordVisitor{record_view, &job}, start);
+  block_pass(app, job.input_handle, block_bytes(app, 0), [&job](App& a, uint8_t* buffer, uint16_t length, uint16_t) { record_view(a, job, buffer, length); }, start);
 
   if (job.write_copy) {
     FileArgs close;

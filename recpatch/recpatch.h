@@ -41,8 +41,8 @@ void recpatch_main(App& app);
 // or ends the program.
 void run_dialogue(App& app, PatchJob& job);
 
-// The RecordVisitor of the pass; context is the PatchJob.
-void record_view(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t handle);
+// What the pass's RecordVisitor does with each block.
+void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length);
 
 // Offers byte for change on row 24; false when the operator refused.
 bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset);

@@ -31,8 +31,7 @@ struct Recorder {
   std::vector<Call> calls;
 };
 
-void record(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t) {
-  auto& r = *static_cast<Recorder*>(context);
+void record(App& app, Recorder& r, uint8_t* buffer, uint16_t length) {
   const int index = static_cast<int>(r.calls.size());
   const pc::ScriptedMachine& m = *r.machine;
   r.calls.push_back({std::string(reinterpret_cast<char*>(buffer), length), app.files.pass_number,
@@ -59,8 +58,11 @@ struct BlockPass : ::testing::Test {
   uint16_t pass_again(std::optional<uint32_t> start = std::nullopt) {
     const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
     EXPECT_FALSE(f.failed);
-    block_pass(app, f.handle, buffer, {record, &rec}, start);
+    block_pass(app, f.handle, buffer, recorder(), start);
     return f.handle;
+  }
+  RecordVisitor recorder() {
+    return [this](App& a, uint8_t* b, uint16_t length, uint16_t) { record(a, rec, b, length); };
   }
   std::vector<std::string> blocks() const {
     std::vector<std::string> out;
@@ -153,7 +155,7 @@ TEST_F(BlockPass, OnlyTheChangedBlockGoesBackInPlaceWithItsLength) {
 
 TEST_F(BlockPass, OnThePrinterRouteTheCounterIsNotShown) {
   app.files.block_size = 4;
-  app.screen.output_route = 1;
+  app.screen.output_route = kRoutePrinter;
   pass("abcdef");
   ASSERT_EQ(rec.calls.size(), 2u);
   EXPECT_EQ(rec.calls[1].pass_number, 2);
@@ -210,7 +212,7 @@ TEST_F(BlockPass, AFileThatShrankBelowTheStartIsAtItsEnd) {
   const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
   // Another process cuts the file after the start was chosen.
   ASSERT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 10), 0);
-  block_pass(app, f.handle, buffer, {record, &rec}, 50);
+  block_pass(app, f.handle, buffer, recorder(), 50);
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].bytes, "");
   EXPECT_TRUE(closed(f.handle));
@@ -218,19 +220,16 @@ TEST_F(BlockPass, AFileThatShrankBelowTheStartIsAtItsEnd) {
 
 // The visitor cuts the file during the pass: it is handed the bytes read,
 // never the rest of an earlier block, and the short read ends the pass.
-void shrink_to_15(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t handle) {
-  auto& r = *static_cast<Recorder*>(context);
-  record(app, context, buffer, length, handle);
-  if (r.calls.size() == 1) {
-    EXPECT_EQ(truncate(r.machine->path_on_c("DATA.TXT").c_str(), 15), 0);
-  }
-}
-
 TEST_F(BlockPass, AFileThatShrinksDuringThePassEndsWhereItsBytesEnd) {
   app.files.block_size = 10;
   put_file(m.path_on_c("DATA.TXT"), "0123456789abcdefghijklmnopqrst");
   const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
-  block_pass(app, f.handle, buffer, {shrink_to_15, &rec});
+  block_pass(app, f.handle, buffer, [this](App& a, uint8_t* b, uint16_t length, uint16_t) {
+    record(a, rec, b, length);
+    if (rec.calls.size() == 1) {
+      EXPECT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 15), 0);
+    }
+  });
   EXPECT_EQ(blocks(), (std::vector<std::string>{"0123456789", "abcde"}));
   EXPECT_TRUE(closed(f.handle));
 }
@@ -243,9 +242,9 @@ TEST_F(BlockPass, AFileWhoseSizeIsNotItsContentGivesTheBytesItHolds) {
   const std::string content = file_text(path);
   ASSERT_LT(content.size(), std::filesystem::file_size(path));
   app.files.block_size = 64000;
-  const pc::DosResult r = m.files().open(path, 0);
+  const pc::DosResult r = m.files().open(path, pc::kAccessRead);
   ASSERT_FALSE(r.carry);
-  block_pass(app, static_cast<uint16_t>(r.value), buffer, {record, &rec});
+  block_pass(app, static_cast<uint16_t>(r.value), buffer, recorder());
   EXPECT_EQ(blocks(), (std::vector<std::string>{content}));
 }
 

@@ -52,13 +52,13 @@ TEST(DosFiles, NamesAreFoundWithoutRegardToCaseOneComponentAtATime) {
   put_file(m.path_on_c("docs/Old/a.txt"), "deep");
 
   for (const char* name : {"C:XDAT7.TXT", "C:xdat7.txt", "XDAT7.TXT", "C:\\XDAT7.TXT"}) {
-    const pc::DosResult h = f.open(name, 2);
+    const pc::DosResult h = f.open(name, pc::kAccessReadWrite);
     ASSERT_FALSE(h.carry) << name;
     EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "seven") << name;
     EXPECT_FALSE(f.close(static_cast<uint16_t>(h.value)).carry);
   }
   for (const char* name : {"C:\\DOCS\\OLD\\A.TXT", "C:docs/old/A.txt", "C:\\docs/OLD\\a.TXT"}) {
-    const pc::DosResult h = f.open(name, 0);
+    const pc::DosResult h = f.open(name, pc::kAccessRead);
     ASSERT_FALSE(h.carry) << name;
     EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "deep") << name;
     f.close(static_cast<uint16_t>(h.value));
@@ -78,7 +78,7 @@ TEST(DosFiles, NamesAreFoundWithoutRegardToCaseOneComponentAtATime) {
 
   // An exact match wins over a name that differs only in case.
   put_file(m.path_on_c("XDAT7.TXT"), "upper");
-  const pc::DosResult u = f.open("C:XDAT7.TXT", 0);
+  const pc::DosResult u = f.open("C:XDAT7.TXT", pc::kAccessRead);
   ASSERT_FALSE(u.carry);
   EXPECT_EQ(read_all(f, static_cast<uint16_t>(u.value)), "upper");
 }
@@ -100,16 +100,16 @@ TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
   ASSERT_FALSE(f.host_path("here.txt", path).carry);
   EXPECT_EQ(path, m.drive_c() + "/here.txt");
 
-  const pc::DosResult h = f.open((elsewhere.path + "/plain").c_str(), 2);
+  const pc::DosResult h = f.open((elsewhere.path + "/plain").c_str(), pc::kAccessReadWrite);
   ASSERT_FALSE(h.carry);
   EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "host");
   // A relative host path starts from drive C's directory.
   const std::string up = "../" + fs::path(elsewhere.path).filename().string() + "/plain";
-  EXPECT_FALSE(f.open(up.c_str(), 0).carry);
+  EXPECT_FALSE(f.open(up.c_str(), pc::kAccessRead).carry);
 
   // A drive without a directory, or with one that is missing, does not exist.
-  EXPECT_EQ(f.open("Q:A.TXT", 2).error, pc::kErrPathNotFound);
-  EXPECT_EQ(f.open("G:A.TXT", 2).error, pc::kErrPathNotFound);
+  EXPECT_EQ(f.open("Q:A.TXT", pc::kAccessReadWrite).error, pc::kErrPathNotFound);
+  EXPECT_EQ(f.open("G:A.TXT", pc::kAccessReadWrite).error, pc::kErrPathNotFound);
   EXPECT_EQ(f.create("Q:A.TXT", 0).error, pc::kErrPathNotFound);
   EXPECT_EQ(f.host_path("G:A.TXT", path).error, pc::kErrPathNotFound);
   EXPECT_EQ(f.host_path("C:\\NONE\\A.TXT", path).error, pc::kErrPathNotFound);
@@ -121,7 +121,7 @@ TEST(DosFiles, AnOpenFileIsKnownUnderEveryNameThatReachesIt) {
   put_file(m.path_on_c("xdat7.txt"), "seven");
   put_file(m.path_on_c("other.txt"), "other");
   fs::create_symlink(m.path_on_c("xdat7.txt"), m.path_on_c("link.txt"));
-  const pc::DosResult h = f.open("LINK.TXT", 2);
+  const pc::DosResult h = f.open("LINK.TXT", pc::kAccessReadWrite);
   ASSERT_FALSE(h.carry);
   const auto handle = static_cast<uint16_t>(h.value);
   const std::string host_name = m.path_on_c("xdat7.txt");
@@ -151,13 +151,13 @@ TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {
     uint16_t error;
   };
   const Case cases[] = {
-      {"open missing file", f.open("C:MISSING.TXT", 2), pc::kErrFileNotFound},
-      {"open in missing dir", f.open("C:\\NODIR\\A.TXT", 2), pc::kErrPathNotFound},
-      {"open below a file", f.open("C:RO_ALL.TXT\\A.TXT", 2), pc::kErrPathNotFound},
-      {"open a directory", f.open("C:DIR", 0), pc::kErrAccessDenied},
-      {"open read-only rw", f.open("C:RO_ALL.TXT", 2), pc::kErrAccessDenied},
-      {"open u-w for writing", f.open("C:RO_USER.TXT", 1), pc::kErrAccessDenied},
-      {"open mode 000 rw", f.open("C:NONE.TXT", 2), pc::kErrAccessDenied},
+      {"open missing file", f.open("C:MISSING.TXT", pc::kAccessReadWrite), pc::kErrFileNotFound},
+      {"open in missing dir", f.open("C:\\NODIR\\A.TXT", pc::kAccessReadWrite), pc::kErrPathNotFound},
+      {"open below a file", f.open("C:RO_ALL.TXT\\A.TXT", pc::kAccessReadWrite), pc::kErrPathNotFound},
+      {"open a directory", f.open("C:DIR", pc::kAccessRead), pc::kErrAccessDenied},
+      {"open read-only rw", f.open("C:RO_ALL.TXT", pc::kAccessReadWrite), pc::kErrAccessDenied},
+      {"open u-w for writing", f.open("C:RO_USER.TXT", pc::kAccessWrite), pc::kErrAccessDenied},
+      {"open mode 000 rw", f.open("C:NONE.TXT", pc::kAccessReadWrite), pc::kErrAccessDenied},
       {"open bad access mode", f.open("C:NONE.TXT", 3), pc::kErrInvalidAccess},
       {"create over read-only", f.create("C:RO_USER.TXT", 0), pc::kErrAccessDenied},
       {"create a directory", f.create("C:DIR", 0), pc::kErrAccessDenied},
@@ -178,7 +178,7 @@ TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {
     EXPECT_EQ(c.result.error, c.error) << c.what;
   }
   // Reading is still allowed, and nothing above changed a file.
-  const pc::DosResult ro = f.open("C:RO_ALL.TXT", 0);
+  const pc::DosResult ro = f.open("C:RO_ALL.TXT", pc::kAccessRead);
   ASSERT_FALSE(ro.carry);
   const uint16_t h = static_cast<uint16_t>(ro.value);
   EXPECT_EQ(f.write(h, "x", 1).error, pc::kErrAccessDenied);
@@ -195,22 +195,22 @@ TEST(DosFiles, HandlesRunOutAtTheDosLimitAndAreReusedAfterClose) {
   put_file(m.path_on_c("a.txt"), "a");
   std::vector<uint16_t> open;
   for (int i = pc::DosFiles::kFirstHandle; i < pc::DosFiles::kMaxHandles; ++i) {
-    const pc::DosResult r = f.open("C:A.TXT", 0);
+    const pc::DosResult r = f.open("C:A.TXT", pc::kAccessRead);
     ASSERT_FALSE(r.carry);
     EXPECT_EQ(r.value, static_cast<uint32_t>(i));
     open.push_back(static_cast<uint16_t>(r.value));
   }
-  EXPECT_EQ(f.open("C:A.TXT", 0).error, pc::kErrTooManyOpenFiles);
+  EXPECT_EQ(f.open("C:A.TXT", pc::kAccessRead).error, pc::kErrTooManyOpenFiles);
   EXPECT_EQ(f.create("C:B.TXT", 0).error, pc::kErrTooManyOpenFiles);
   ASSERT_FALSE(f.close(open[3]).carry);
-  EXPECT_EQ(f.open("C:A.TXT", 0).value, open[3]);
+  EXPECT_EQ(f.open("C:A.TXT", pc::kAccessRead).value, open[3]);
 }
 
 TEST(DosFiles, ReadsStopShortAtTheEndAndSeeksCountFromEachOrigin) {
   pc::ScriptedMachine m;
   pc::DosFiles& f = m.files();
   put_file(m.path_on_c("ten.bin"), "0123456789");
-  const uint16_t h = static_cast<uint16_t>(f.open("C:TEN.BIN", 2).value);
+  const uint16_t h = static_cast<uint16_t>(f.open("C:TEN.BIN", pc::kAccessReadWrite).value);
   char buf[100];
   EXPECT_EQ(f.seek(h, 2, 0).value, 10u);
   EXPECT_EQ(f.seek(h, 1, -4).value, 6u);
@@ -231,7 +231,7 @@ TEST(DosFiles, ReadsStopShortAtTheEndAndSeeksCountFromEachOrigin) {
 TEST(DosFiles, AWriteTheDiskCannotTakeWholeFails) {
   pc::ScriptedMachine m;
   pc::DosFiles& f = m.files();
-  const pc::DosResult full = f.open("/dev/full", 1);
+  const pc::DosResult full = f.open("/dev/full", pc::kAccessWrite);
   ASSERT_FALSE(full.carry);
   const pc::DosResult w = f.write(static_cast<uint16_t>(full.value), "abc", 3);
   EXPECT_TRUE(w.carry);

@@ -279,7 +279,7 @@ const StopCase kStopCases[] = {
      }},
     {"a failure while output goes to the printer",
      [](App& a) {
-       a.screen.output_route = 1;
+       a.screen.output_route = kRoutePrinter;
        file_service(a, SeekEnd, {.handle = 12});
      }},
 };

@@ -109,12 +109,12 @@ TEST_F(MessageBox, ACallerThatBlankedTheScreenGetsTheBoxBack) {
 }
 
 TEST_F(MessageBox, WhilePrintingTheMessageStillGoesToTheScreen) {
-  app.screen.output_route = 1;
+  app.screen.output_route = kRoutePrinter;
   app.printer.printer_line = 1;
   show_message(app, 1, 0x0C);
   EXPECT_EQ(inside(22), padded("Unable to Open File"));
   EXPECT_TRUE(m.printed().empty());
-  EXPECT_EQ(app.screen.output_route, 1);
+  EXPECT_EQ(app.screen.output_route, kRoutePrinter);
 }
 
 TEST_F(MessageBox, AGroupBeyondTheTableShowsAnEmptyBox) {

@@ -68,7 +68,7 @@ TEST(PclView, ShowsWhatThePrinterOperationsSend) {
   pc::ScriptedMachine m;
   App app(m);
   app.printer.printer_family = kFamilyPcl;
-  app.screen.output_route = 1;
+  app.screen.output_route = kRoutePrinter;
   app.printer.printer_line = 1;
   set_position(app, screen_pos(2, 20));
   print_text(app, "MINUTES.DOC");

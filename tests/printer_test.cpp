@@ -33,7 +33,7 @@ TEST_F(Printer, MovesOnPaper) {
   for (const Case& c : cases) {
     pc::ScriptedMachine fresh;
     App a(fresh);
-    a.screen.output_route = 1;
+    a.screen.output_route = kRoutePrinter;
     a.printer.printer_line = c.from_line;
     set_position(a, c.to);
     EXPECT_EQ(printed(fresh), c.sent) << int(c.from_line) << " -> " << std::hex << c.to;
@@ -44,7 +44,7 @@ TEST_F(Printer, MovesOnPaper) {
 }
 
 TEST_F(Printer, TheMoveUsesPclColumnsWhateverTheFamily) {
-  app.screen.output_route = 1;
+  app.screen.output_route = kRoutePrinter;
   app.printer.printer_family = kFamilyEscP;
   app.printer.printer_line = 1;
   printer_move(app, screen_pos(1, 12));
@@ -53,12 +53,12 @@ TEST_F(Printer, TheMoveUsesPclColumnsWhateverTheFamily) {
 
 TEST_F(Printer, TheStreamPathFollowsTheRoute) {
   app.printer.printer_line = 1;
-  app.screen.output_route = 1;
+  app.screen.output_route = kRoutePrinter;
   set_position(app, screen_pos(2, 20));
   print_text(app, "REPORT.TXT");
   print_number(app, -42);
   put_char(app, 'x');
-  app.screen.output_route = 0;
+  app.screen.output_route = kRouteScreen;
   put_char(app, 'S');
   EXPECT_EQ(printed(m), "\r\n\x1b&a20CREPORT.TXT-42x");
   EXPECT_EQ(m.row_text(0, 0, 2), "S ");
@@ -66,7 +66,7 @@ TEST_F(Printer, TheStreamPathFollowsTheRoute) {
 
 TEST_F(Printer, DirectOutputIgnoresTheRouteAndWaitsWhileBusy) {
   m.set_printer_busy_polls(3);
-  ASSERT_EQ(app.screen.output_route, 0);
+  ASSERT_EQ(app.screen.output_route, kRouteScreen);
   printer_print_text(app, "No Headings");
   printer_put_char(app, 0x0C);
   EXPECT_EQ(printed(m), "No Headings\f");
@@ -92,11 +92,11 @@ TEST_F(Printer, UnderlineBytesOfEachFamily) {
     App a(fresh);
     a.printer.printer_family = c.family;
     a.printer.printer_line = 1;
-    a.screen.output_route = 1;
+    a.screen.output_route = kRoutePrinter;
     printer_underline_on(a, screen_pos(3, 30));
     EXPECT_EQ(printed(fresh), c.on) << int(c.family);
     const size_t before = fresh.printed().size();
-    a.screen.output_route = 0;  // the controls reach the printer all the same
+    a.screen.output_route = kRouteScreen;  // the controls reach the printer all the same
     printer_underline_off(a);
     EXPECT_EQ(std::string(fresh.printed().begin() + static_cast<long>(before), fresh.printed().end()), c.off)
         << int(c.family);

@@ -650,7 +650,7 @@ TEST(RecpatchDialogue, GiveUpAndAbortEndWithTheBellAndTheInputUnchanged) {
     EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
     EXPECT_FALSE(exists(s.c("XDAT7.TXT")));
     // The input was closed: the next open gets the first handle again.
-    const pc::DosResult again = s.m.files().open("C:XDAT3.TXT", 2);
+    const pc::DosResult again = s.m.files().open("C:XDAT3.TXT", pc::kAccessReadWrite);
     ASSERT_FALSE(again.carry);
     EXPECT_EQ(again.value, 5u);
   }
@@ -696,7 +696,7 @@ TEST(RecpatchDialogue, TheCopyIsRefusedWhenItWouldBeTheInput) {
     EXPECT_EQ(s.m.bells(), 1);
     EXPECT_TRUE(s.status_waits().empty());
     EXPECT_EQ(read_file(s.c("XDAT7.TXT")), file);
-    EXPECT_EQ(s.m.files().open("C:XDAT7.TXT", 2).value, 5u);
+    EXPECT_EQ(s.m.files().open("C:XDAT7.TXT", pc::kAccessReadWrite).value, 5u);
   }
   std::filesystem::remove_all(outside);
 }

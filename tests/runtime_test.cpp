@@ -58,10 +58,10 @@ TEST(ReserveBuffers, RoomForOneBlockOnlyStopsThePatcherBeforeItDrawsAnything) {
 TEST(ReserveBuffers, DamagedMemoryChainIsReportedOnRow24) {
   pc::ScriptedMachine m;
   App app(m);
-  ASSERT_FALSE(shrink_program_memory(app));
+  ASSERT_FALSE(shrink_program_memory(app).failed);
   m.memory().destroy_chain(true);
   m.push_key(pc::keys::kEnter);
-  const AllocatedBlock b = allocate_block(app, kBlockParagraphs);
+  const MemoryResult b = allocate_block(app, kBlockParagraphs);
   EXPECT_TRUE(b.failed);
   EXPECT_EQ(m.row_text(24, 0, 40), "ERROR-2 Memory Control Blocks Destroyed ");
   EXPECT_EQ(m.key_waits(), 1);
@@ -81,8 +81,8 @@ TEST(ReserveBuffers, FailedShrinkSaysErrorOneAtTheCursorAndEnds) {
 TEST(FillBlock, StaysInsideTheBlockAndTheMemoryHeld) {
   pc::ScriptedMachine m;
   App app(m);
-  ASSERT_FALSE(shrink_program_memory(app));
-  const AllocatedBlock b = allocate_block(app, 3);
+  ASSERT_FALSE(shrink_program_memory(app).failed);
+  const MemoryResult b = allocate_block(app, 3);
   ASSERT_FALSE(b.failed);
   uint8_t* bytes = m.memory().at(b.segment);
   fill_block(app, b.segment, 3, 'x');

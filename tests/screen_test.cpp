@@ -73,7 +73,7 @@ TEST(StreamPath, RouteOneSendsTextNumbersAndMovesToThePrinter) {
   App app(m);
   m.set_cursor(4, 4);
   const std::string screen = m.screen_text();
-  app.screen.output_route = 1;
+  app.screen.output_route = kRoutePrinter;
   set_position(app, screen_pos(1, 20));
   print_text(app, "Doc");
   print_number(app, -42);

@@ -7,7 +7,7 @@
 // wherever the length said it would be.
 #include "applib/app.h"
 
-void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visitor,
+void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor& visitor,
                 std::optional<uint32_t> start) {
   FileState& f = app.files;
   const uint64_t length = file_service(app, SeekEnd, {.handle = handle}).position;
@@ -21,11 +21,11 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visito
     f.block_changed = false;
     set_position(app, screen_pos(24, 0));
     ++f.pass_number;
-    if (app.screen.output_route != 1) {
+    if (app.screen.output_route != kRoutePrinter) {
       print_text(app, "Pass ");
       print_number(app, f.pass_number);
     }
-    visitor.visit(app, visitor.context, buffer, count, handle);
+    visitor(app, buffer, count, handle);
     if (f.block_changed) {
       file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
       f.block_changed = false;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kReadWrite = 2;
 constexpr uint8_t kFromStart = 0;
 constexpr uint8_t kFromEnd = 2;
 
@@ -36,7 +35,7 @@ const char* make_name(App& app, uint8_t n) {
 
 // File not found comes back as the failure flag; anything else stops.
 FileResult open_name(App& app, const char* name) {
-  const pc::DosResult r = app.pc.files().open(name, kReadWrite);
+  const pc::DosResult r = app.pc.files().open(name, pc::kAccessReadWrite);
   if (r.carry && r.error == pc::kErrFileNotFound) return {.failed = true};
   return {.handle = static_cast<uint16_t>(checked(app, r).value)};
 }
@@ -178,7 +177,7 @@ FileResult file_service(App& app, uint8_t code, const FileArgs& args) {
 void disk_error_stop(App& app) {
   // The operator must see the box even when the failure came while output
   // went to the printer.
-  app.screen.output_route = 0;
+  app.screen.output_route = kRouteScreen;
   clear_screen(app);
   draw_box(app, screen_pos(10, 23), screen_pos(13, 43));
   set_position(app, screen_pos(11, 24));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 struct App;
@@ -71,11 +72,8 @@ FileResult file_service(App& app, uint8_t code, const FileArgs& args = {});
 
 // Called once per block; talks back through stop_requested and
 // block_changed.
-struct RecordVisitor {
-  void (*visit)(App& app, void* context, uint8_t* buffer, uint16_t length, uint16_t handle);
-  void* context;
-};
+using RecordVisitor = std::function<void(App& app, uint8_t* buffer, uint16_t length, uint16_t handle)>;
 
 // Walks the open file from start (or 0) to its end and closes it.
-void block_pass(App& app, uint16_t handle, uint8_t* buffer, RecordVisitor visitor,
+void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor& visitor,
                 std::optional<uint32_t> start = std::nullopt);

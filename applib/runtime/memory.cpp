@@ -4,7 +4,7 @@
 
 #include "applib/app.h"
 
-bool shrink_program_memory(App& app) {
+MemoryResult shrink_program_memory(App& app) {
   using pc::DosMemory;
   // Keep the program up to 32 bytes above its stack. Counted wide: with the
   // stack near the top of its segment the offset plus 32 passes 64 KB, and a
@@ -13,13 +13,13 @@ bool shrink_program_memory(App& app) {
                               (static_cast<uint32_t>(DosMemory::kStackOffset) + 32) / 16;
   const pc::DosResult r =
       app.pc.memory().resize(DosMemory::kPrefixSegment, static_cast<uint16_t>(paragraphs));
-  if (!r.carry) return false;
+  if (!r.carry) return {false, DosMemory::kPrefixSegment};
   print_text(app, "ERROR-1");
   wait_key(app);
-  return true;
+  return {.failed = true};
 }
 
-AllocatedBlock allocate_block(App& app, uint16_t paragraphs) {
+MemoryResult allocate_block(App& app, uint16_t paragraphs) {
   const pc::DosResult r = app.pc.memory().allocate(paragraphs);
   if (!r.carry) return {false, static_cast<uint16_t>(r.value)};
   set_position(app, screen_pos(24, 0));
@@ -31,7 +31,7 @@ AllocatedBlock allocate_block(App& app, uint16_t paragraphs) {
     print_number(app, static_cast<uint16_t>(r.value));
   }
   wait_key(app);
-  return {true, 0};
+  return {.failed = true};
 }
 
 void fill_block(App& app, uint16_t segment, uint16_t paragraphs, uint8_t c) {
@@ -45,10 +45,10 @@ void fill_block(App& app, uint16_t segment, uint16_t paragraphs, uint8_t c) {
 }
 
 void reserve_buffers(App& app, uint8_t count) {
-  if (shrink_program_memory(app)) end_program(app);
+  if (shrink_program_memory(app).failed) end_program(app);
   count = std::min<uint8_t>(count, kMaxBlocks);
   for (uint8_t i = 0; i < count; ++i) {
-    const AllocatedBlock block = allocate_block(app, kBlockParagraphs);
+    const MemoryResult block = allocate_block(app, kBlockParagraphs);
     if (block.failed) end_program(app);
     app.memory.block_segments[i] = block.segment;
     app.memory.block_count = static_cast<uint8_t>(i + 1);

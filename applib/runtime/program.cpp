@@ -3,7 +3,7 @@
 
 void end_program(App& app) { app.pc.dos_end_program(0); }
 
-int run_program(pc::Machine& machine, void (*body)(App&)) {
+int run_program(pc::Machine& machine, const std::function<void(App&)>& body) {
   try {
     App app(machine);
     body(app);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace pc {
 class Machine;
@@ -20,12 +21,14 @@ struct MemoryState {
 // Reserves count blocks filled with '1', '2', ...; ends the program itself
 // on failure.
 void reserve_buffers(App& app, uint8_t count);
-bool shrink_program_memory(App& app);  // true on failure
-struct AllocatedBlock {
-  bool failed;
-  uint16_t segment;
+// What a memory call hands back: failed, or the segment of the block it
+// resized or allocated.
+struct MemoryResult {
+  bool failed = false;
+  uint16_t segment = 0;
 };
-AllocatedBlock allocate_block(App& app, uint16_t paragraphs);
+MemoryResult shrink_program_memory(App& app);
+MemoryResult allocate_block(App& app, uint16_t paragraphs);
 void fill_block(App& app, uint16_t segment, uint16_t paragraphs, uint8_t c);
 uint8_t* block_bytes(App& app, int index);  // the index-th reserved block
 [[noreturn]] void fatal_stop(App& app);
@@ -36,7 +39,7 @@ uint8_t* block_bytes(App& app, int index);  // the index-th reserved block
 // (a normal return, end_program, an error) ends the machine's session, and
 // the result is the exit code 0. Errors other than a program end are passed
 // on after the session has ended.
-int run_program(pc::Machine& machine, void (*body)(App&));
+int run_program(pc::Machine& machine, const std::function<void(App&)>& body);
 
 struct Product64 {
   uint16_t word[4];  // lowest first

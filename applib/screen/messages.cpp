@@ -63,7 +63,7 @@ void show_message(App& app, uint8_t group, uint8_t lines) {
   MessageState& ms = app.messages;
   // A message belongs on the screen even while a page is being printed.
   const uint8_t route = app.screen.output_route;
-  app.screen.output_route = 0;
+  app.screen.output_route = kRouteScreen;
 
   if (group != ms.shown_group) {
     ms.shown_group = group;

@@ -19,8 +19,12 @@ constexpr uint8_t pos_col(ScreenPos p) { return static_cast<uint8_t>(p & 0xFF); 
 constexpr uint8_t kAttrNormal = 0x07;
 constexpr uint8_t kAttrHighlight = 0x70;
 
+// OutputRoute: where the stream path goes.
+constexpr uint8_t kRouteScreen = 0;
+constexpr uint8_t kRoutePrinter = 1;
+
 struct ScreenState {
-  uint8_t output_route = 0;    // OutputRoute: 1 sends the stream path to the printer
+  uint8_t output_route = kRouteScreen;  // OutputRoute
   uint16_t video_segment = 0;  // VideoSegment, set by detect_video
 };
 

@@ -4,7 +4,7 @@
 #include "applib/app.h"
 
 void put_char(App& app, uint8_t c) {
-  if (app.screen.output_route == 1) {
+  if (app.screen.output_route == kRoutePrinter) {
     printer_put_char(app, c);
     return;
   }
@@ -19,7 +19,7 @@ const char* print_string(App& app, const char* s) {
 }
 
 void set_position(App& app, ScreenPos pos) {
-  if (app.screen.output_route == 1) {
+  if (app.screen.output_route == kRoutePrinter) {
     printer_move(app, pos);
     return;
   }
@@ -57,7 +57,7 @@ constexpr uint8_t kFrameBottomRight = 0xBC;
 // A cell off the screen would land outside the text buffer: it is dropped.
 void put_cell(uint8_t* buffer, int row, int col, uint8_t c) {
   if (row < 0 || row >= pc::kRows || col < 0 || col >= pc::kCols) return;
-  uint8_t* cell = buffer + row * 160 + col * 2;
+  uint8_t* cell = buffer + pc::cell_offset(row, col);
   cell[0] = c;
   cell[1] = kAttrNormal;
 }

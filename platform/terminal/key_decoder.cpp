@@ -8,8 +8,6 @@
 namespace pc {
 namespace {
 
-constexpr uint16_t kEscKey = 0x011B;
-
 constexpr uint16_t extended(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
 
 // F1-F10 plain, with Shift, with Ctrl, with Alt: the BIOS's four rows.
@@ -89,11 +87,9 @@ uint16_t alt_key(uint8_t c) {
 }  // namespace
 
 uint16_t key_for_byte(uint8_t b) {
-  if (b == 0x7F) return 0x0E08;  // the Backspace key of most terminals
+  if (b == 0x7F) return keys::kBackspace;  // the Backspace key of most terminals
   if (b >= 0x80) return 0;
-  const uint8_t scan = scan_code_for_ascii(b);
-  // Ctrl-@ (NUL) types no character on the PC; everything else does.
-  return static_cast<uint16_t>(scan << 8 | b);
+  return key_for_char(b);
 }
 
 KeyDecoder::KeyDecoder(int esc_delay_ms)
@@ -118,14 +114,14 @@ uint16_t KeyDecoder::next(const ByteReader& read) {
 
 uint16_t KeyDecoder::after_esc(const ByteReader& read) {
   const int b = take(read, esc_delay_ms_);
-  if (b < 0) return kEscKey;  // nothing followed in time: the Esc key itself
+  if (b < 0) return keys::kEsc;  // nothing followed in time: the Esc key itself
   if (b == '[') return csi(read);
   if (b == 'O') return ss3(read);
   if (b >= 0x20 && b < 0x7F) return alt_key(static_cast<uint8_t>(b));
   if (b == 0x0D || b == 0x7F || b == 0x08 || b == 0x09) return alt_key(static_cast<uint8_t>(b));
   // Esc, then a key that is no Alt combination: both count.
   pushed_back_ = b;
-  return kEscKey;
+  return keys::kEsc;
 }
 
 uint16_t KeyDecoder::csi(const ByteReader& read) {

@@ -18,7 +18,6 @@
 #include <iostream>
 #include <string>
 
-#include "applib/runtime/runtime.h"
 #include "platform/printer_port.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/cp437.h"
@@ -138,7 +137,7 @@ struct TerminalMachine::Impl {
     if (!presented_valid) erase();
     for (int r = 0; r < kRows; ++r) {
       for (int c = 0; c < kCols; ++c) {
-        const int at = (r * kCols + c) * 2;
+        const int at = cell_offset(r, c);
         if (presented_valid && text[at] == presented[at] && text[at + 1] == presented[at + 1]) {
           continue;
         }
@@ -365,21 +364,6 @@ void TerminalMachine::end_session() {
   delscreen(t.screen);
   t.screen = nullptr;
   if (printer_error) std::rethrow_exception(printer_error);
-}
-
-int run_on_terminal(void (*body)(App&)) {
-  const Settings settings = Settings::from_environment();
-  std::unique_ptr<TerminalMachine> machine = TerminalMachine::open(settings, std::cerr);
-  if (!machine) return 0;
-  try {
-    run_program(*machine, body);
-  } catch (const std::exception& e) {
-    // run_program has handed the terminal back before passing it on.
-    std::cerr << "The program stopped on an error: " << e.what() << "\n";
-  } catch (...) {
-    std::cerr << "The program stopped on an unknown error.\n";
-  }
-  return 0;
 }
 
 }  // namespace pc

@@ -20,8 +20,6 @@
 #include "platform/pc.h"
 #include "platform/settings.h"
 
-struct App;
-
 namespace pc {
 
 class TerminalMachine : public Machine {
@@ -45,8 +43,5 @@ class TerminalMachine : public Machine {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
-
-// main() of a program: runs body on the terminal machine; exit code 0.
-int run_on_terminal(void (*body)(::App&));
 
 }  // namespace pc

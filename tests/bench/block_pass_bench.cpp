@@ -27,11 +27,16 @@ extern char** environ;
 namespace {
 
 constexpr off_t kFileBytes = 256 << 20;
-const char* const kPath = "/tmp/block_pass_bench.dat";
+// The file's name, made unique under the temporary directory by make_file.
+std::string g_path;
 
 // Writes the file and returns the sum of its bytes, for checking the pass.
 uint64_t make_file() {
-  FILE* f = std::fopen(kPath, "wb");
+  const char* tmp = std::getenv("TMPDIR");
+  g_path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/block_pass_bench.XXXXXX";
+  const int fd = mkstemp(g_path.data());
+  FILE* f = fd < 0 ? nullptr : fdopen(fd, "wb");
+  const char* const kPath = g_path.c_str();
   if (!f) {
     std::perror(kPath);
     std::exit(1);
@@ -81,11 +86,6 @@ uint64_t block_sum(const uint8_t* p, size_t n) {
   return total;
 }
 
-void sum_bytes(App&, void* context, uint8_t* buffer, uint16_t length, uint16_t) {
-  static_cast<Sum*>(context)->total += block_sum(buffer, length);
-}
-
-void look_only(App&, void*, uint8_t* buffer, uint16_t, uint16_t) { benchmark::DoNotOptimize(buffer); }
 
 // The buffer as the programs have it: the first memory block reserved from
 // DOS memory behind a 64 KB program block.
@@ -95,8 +95,9 @@ uint8_t* dos_block(pc::Machine& machine) {
   return block.carry ? nullptr : machine.memory().at(static_cast<uint16_t>(block.value));
 }
 
-// visit: the visitor run on every block.
-void pass_over_file(benchmark::State& state, void (*visit)(App&, void*, uint8_t*, uint16_t, uint16_t)) {
+// summing: the visitor adds up every byte and the sum is checked; otherwise
+// it only looks at each block.
+void pass_over_file(benchmark::State& state, bool summing) {
   pc::ScriptedMachine machine;
   App app(machine);
   uint8_t* buffer = dos_block(machine);
@@ -108,18 +109,22 @@ void pass_over_file(benchmark::State& state, void (*visit)(App&, void*, uint8_t*
   for (auto _ : state) {
     Sum sum;
     app.files.pass_number = 0;
-    const FileResult f = file_service(app, OpenByName, {.name = kPath});
+    const FileResult f = file_service(app, OpenByName, {.name = g_path.c_str()});
     if (f.failed) state.SkipWithError("cannot open the file");
-    block_pass(app, f.handle, buffer, {visit, &sum});
+    if (summing) {
+      block_pass(app, f.handle, buffer, [&sum](App&, uint8_t* b, uint16_t n, uint16_t) { sum.total += block_sum(b, n); });
+    } else {
+      block_pass(app, f.handle, buffer, [](App&, uint8_t* b, uint16_t, uint16_t) { benchmark::DoNotOptimize(b); });
+    }
     benchmark::DoNotOptimize(sum.total);
-    if (visit == sum_bytes && sum.total != g_file_sum) state.SkipWithError("the pass missed bytes");
+    if (summing && sum.total != g_file_sum) state.SkipWithError("the pass missed bytes");
   }
   state.SetBytesProcessed(state.iterations() * kFileBytes);
 }
 
-void BM_BlockPass(benchmark::State& state) { pass_over_file(state, sum_bytes); }
+void BM_BlockPass(benchmark::State& state) { pass_over_file(state, true); }
 // The engine alone, for telling its cost from the visitor's.
-void BM_BlockPassUntouched(benchmark::State& state) { pass_over_file(state, look_only); }
+void BM_BlockPassUntouched(benchmark::State& state) { pass_over_file(state, false); }
 
 void BM_Cat(benchmark::State& state) {
   for (auto _ : state) {
@@ -127,9 +132,7 @@ void BM_Cat(benchmark::State& state) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     char cat[] = "cat";
-    char path[64];
-    std::snprintf(path, sizeof path, "%s", kPath);
-    char* argv[] = {cat, path, nullptr};
+    char* argv[] = {cat, g_path.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "cat", &actions, nullptr, argv, environ) != 0)
       state.SkipWithError("cannot start cat");
@@ -187,6 +190,6 @@ int main(int argc, char** argv) {
   if (cat > 0 && untouched > 0)
     std::printf("block pass without touching the bytes / cat = %.3f\n", untouched / cat);
   benchmark::Shutdown();
-  std::remove(kPath);
+  std::remove(g_path.c_str());
   return 0;
 }

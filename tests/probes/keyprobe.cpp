@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "applib/app.h"
-#include "platform/terminal/terminal.h"
+#include "applib/runtime/run_on_terminal.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ constexpr uint16_t kCtrlT = 0x1414;
 constexpr uint16_t kCtrlK = 0x250B;
 
 void put_cell(uint8_t* text, int row, int col, uint8_t c, uint8_t attr) {
-  text[(row * pc::kCols + col) * 2] = c;
-  text[(row * pc::kCols + col) * 2 + 1] = attr;
+  text[pc::cell_offset(row, col)] = c;
+  text[pc::cell_offset(row, col) + 1] = attr;
 }
 
 void write_at(pc::Machine& m, int row, int col, const char* s, uint8_t attr) {
@@ -116,4 +116,4 @@ void probe(App& app) {
 
 }  // namespace
 
-int main() { return pc::run_on_terminal(probe); }
+int main() { return run_on_terminal(probe); }
