@@ -13,6 +13,8 @@
 
 namespace pc {
 
+static_assert(sizeof(off_t) == 8, "files of 4 GB and more need 64-bit host positions");
+
 namespace {
 
 // The host's errno as DOS would have reported the failure. The one place
@@ -273,20 +275,14 @@ DosResult DosFiles::remove(const char* name) {
   return DosResult::ok();
 }
 
-DosResult DosFiles::seek(uint16_t handle, uint8_t method, int32_t distance) {
+DosResult DosFiles::seek(uint16_t handle, uint8_t method, int64_t distance) {
   const int fd = host_fd(handle);
   if (fd < 0) return DosResult::fail(kErrInvalidHandle);
-  off_t to;
-  int whence;
-  switch (method) {
-    case 0: to = static_cast<uint32_t>(distance), whence = SEEK_SET; break;
-    case 1: to = distance, whence = SEEK_CUR; break;
-    case 2: to = distance, whence = SEEK_END; break;
-    default: return DosResult::fail(kErrInvalidFunction);
-  }
-  const off_t at = lseek(fd, to, whence);
+  constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (method > 2) return DosResult::fail(kErrInvalidFunction);
+  const off_t at = lseek(fd, static_cast<off_t>(distance), kWhence[method]);
   if (at < 0) return host_failure({});
-  return DosResult::ok(static_cast<uint32_t>(at));
+  return DosResult::ok(static_cast<uint64_t>(at));
 }
 
 DosResult DosFiles::rename(const char* from, const char* to) {

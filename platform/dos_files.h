@@ -98,9 +98,10 @@ class DosFiles {
   // A count of 0 writes nothing.
   DosResult write(uint16_t handle, const void* buffer, uint16_t count);
   DosResult remove(const char* name);                                    // 41h
-  // 42h: method 0 from the start (distance taken unsigned), 1 from the
-  // current position, 2 from the end; value = new position.
-  DosResult seek(uint16_t handle, uint8_t method, int32_t distance);
+  // 42h: method 0 from the start, 1 from the current position, 2 from the
+  // end; value = new position. Distances and positions are 64-bit, wider
+  // than DOS's, so that no file is too long to be walked whole.
+  DosResult seek(uint16_t handle, uint8_t method, int64_t distance);
   // 56h: error 5 when the new name exists already.
   DosResult rename(const char* from, const char* to);
 

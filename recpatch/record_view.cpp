@@ -37,12 +37,12 @@ void show_byte(App& app, uint32_t j, uint8_t b) {
 }
 
 // An offset or record number, unsigned, in decimal.
-void print_unsigned(App& app, uint32_t v) {
-  if (v <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+void print_unsigned(App& app, uint64_t v) {
+  if (v <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
     print_number(app, static_cast<int32_t>(v));
     return;
   }
-  print_number(app, static_cast<int32_t>(v / 10));
+  print_unsigned(app, v / 10);
   put_char(app, static_cast<uint8_t>('0' + v % 10));
 }
 
@@ -96,7 +96,7 @@ void pass_copied_block(App& app, PatchJob& job, uint16_t length) {
 
 }  // namespace
 
-bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint32_t pass_offset) {
+bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset) {
   print_at(app, 10, "Change Byte ");
   print_unsigned(app, job.start_offset + pass_offset);
   print_at(app, 30, "Equal To ");
@@ -134,12 +134,12 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
     // Only the file's last record can be short; the shorter size stays.
     if (left <= job.record_size) job.record_size = left;
     const uint16_t size = job.record_size;
-    const uint32_t first = job.block_base + p;
+    const uint64_t first = job.block_base + p;
     const bool displayed = first >= job.view_offset;
     Choice choice = Choice::Keep;
     if (displayed) {
       for (uint16_t j = 0; j < size; ++j) {
-        const uint32_t offset = first + j;
+        const uint64_t offset = first + j;
         show_byte(app, j, buffer[p + j]);
         if (offset == job.change_offset && job.change_offset != kNoOffset &&
             !patch_dialogue(app, job, buffer[p + j], offset)) {

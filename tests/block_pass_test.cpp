@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -69,10 +70,11 @@ struct BlockPass : ::testing::Test {
   uint16_t pass_again(std::optional<uint32_t> start = std::nullopt) {
     const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
     EXPECT_FALSE(f.failed);
-    block_pass(
-        app, f.handle, buffer,
-        [this](App& a, uint8_t* b, uint16_t length, uint16_t) { record(a, rec, b, length); }, start);
+    block_pass(app, f.handle, buffer, recorder(), start);
     return f.handle;
+  }
+  RecordVisitor recorder() {
+    return [this](App& a, uint8_t* b, uint16_t length, uint16_t) { record(a, rec, b, length); };
   }
   std::vector<std::string> blocks() const {
     std::vector<std::string> out;
@@ -237,6 +239,76 @@ TEST_F(BlockPass, TheRestEndsWhereTheFileNowEnds) {
     file_service(app, Close, {.handle = copy.handle});
     EXPECT_EQ(file_text(m.path_on_c("COPY.TXT")), "ef");
   }
+}
+
+// Files of 4 GB and more are sparse here: they cost no disk, and the pass
+// starts near the 4 GB line so that it is read in a moment.
+constexpr uint64_t k4G = uint64_t{1} << 32;
+
+TEST_F(BlockPass, PositionsGoOnPastFourGigabytesWithoutComingRound) {
+  const std::string path = m.path_on_c("DATA.TXT");
+  put_file(path, "HEAD");
+  const uint64_t length = k4G + 993;
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(length - 4)), 0);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(length - 4));
+    f << "TAIL";
+  }
+  ASSERT_EQ(std::filesystem::file_size(path), length);
+  app.files.block_size = 100;
+  const uint32_t start = 0xFFFFFF00;  // 256 bytes below the line
+  pass_again(start);
+  std::string all;
+  for (const Call& c : rec.calls) all += c.bytes;
+  ASSERT_EQ(all.size(), length - start);
+  EXPECT_EQ(rec.calls.size(), 13u);  // 1,249 bytes in blocks of 100
+  EXPECT_EQ(all.substr(all.size() - 4), "TAIL");
+  EXPECT_EQ(all.find("HEAD"), std::string::npos);
+  EXPECT_EQ(all.substr(0, all.size() - 4), std::string(all.size() - 4, '\0'));
+}
+
+TEST_F(BlockPass, AFileThatShrankBelowTheStartIsAtItsEnd) {
+  app.files.block_size = 10;
+  rec.stop_at = 0;  // one block is enough to tell
+  put_file(m.path_on_c("DATA.TXT"), std::string(100, 'x'));
+  const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
+  // Another process cuts the file after the start was chosen.
+  ASSERT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 10), 0);
+  block_pass(app, f.handle, buffer, recorder(), 50);
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(rec.calls[0].bytes, "");
+  EXPECT_TRUE(closed(f.handle));
+}
+
+// The visitor cuts the file during the pass: it is handed the bytes read,
+// never the rest of an earlier block, and the short read ends the pass.
+TEST_F(BlockPass, AFileThatShrinksDuringThePassEndsWhereItsBytesEnd) {
+  app.files.block_size = 10;
+  put_file(m.path_on_c("DATA.TXT"), "0123456789abcdefghijklmnopqrst");
+  const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
+  block_pass(app, f.handle, buffer, [this](App& a, uint8_t* b, uint16_t length, uint16_t) {
+    record(a, rec, b, length);
+    if (rec.calls.size() == 1) {
+      EXPECT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 15), 0);
+    }
+  });
+  EXPECT_EQ(blocks(), (std::vector<std::string>{"0123456789", "abcde"}));
+  EXPECT_TRUE(closed(f.handle));
+}
+
+// A file whose size is not its content: sysfs gives every file a length of
+// a page.
+TEST_F(BlockPass, AFileWhoseSizeIsNotItsContentGivesTheBytesItHolds) {
+  const char* path = "/sys/kernel/mm/transparent_hugepage/enabled";
+  if (access(path, R_OK) != 0) GTEST_SKIP() << "no sysfs here";
+  const std::string content = file_text(path);
+  ASSERT_LT(content.size(), std::filesystem::file_size(path));
+  app.files.block_size = 64000;
+  const pc::DosResult r = m.files().open(path, pc::kAccessRead);
+  ASSERT_FALSE(r.carry);
+  block_pass(app, static_cast<uint16_t>(r.value), buffer, recorder());
+  EXPECT_EQ(blocks(), (std::vector<std::string>{content}));
 }
 
 }  // namespace

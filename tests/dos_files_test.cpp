@@ -204,8 +204,8 @@ TEST(DosFiles, ReadsStopShortAtTheEndAndSeeksCountFromEachOrigin) {
   ASSERT_FALSE(r.carry);
   EXPECT_EQ(std::string(buf, r.value), "6789");
   EXPECT_EQ(f.read(h, buf, sizeof buf).value, 0u);
-  // From the start the distance is unsigned: 3 GB is not a negative offset.
-  EXPECT_EQ(f.seek(h, 0, static_cast<int32_t>(3000000000u)).value, 3000000000u);
+  // Positions are wider than 31 bits: 3 GB is not a negative offset.
+  EXPECT_EQ(f.seek(h, 0, 3000000000).value, 3000000000u);
   EXPECT_EQ(f.read(h, buf, 1).value, 0u);
   EXPECT_EQ(f.seek(h, 0, 2).value, 2u);
   ASSERT_FALSE(f.write(h, "xy", 2).carry);

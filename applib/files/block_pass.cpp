@@ -2,23 +2,29 @@
 // counter on the bottom line and write-back of changed blocks. The rest of
 // a file that the visitor has sent to a copy as it stands goes there block
 // by block, so that the counter runs on as it would have.
+//
+// The file's true length and the bytes really read rule: positions are
+// 64-bit, a start beyond a file that has shrunk since is its end, and the
+// visitor is handed the count read or copied. A short read or copy is the
+// end of the file, wherever the length said it would be.
 #include "applib/app.h"
 
 void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor& visitor,
                 std::optional<uint32_t> start) {
   FileState& f = app.files;
-  const uint32_t length = file_service(app, SeekEnd, {.handle = handle}).position;
-  uint32_t position = start.value_or(0);
-  uint32_t remaining = length - position;
+  const uint64_t length = file_service(app, SeekEnd, {.handle = handle}).position;
+  uint64_t position = start.value_or(0);
+  uint64_t remaining = length > position ? length - position : 0;
   for (;;) {
     const uint16_t asked = remaining < f.block_size ? static_cast<uint16_t>(remaining) : f.block_size;
     uint8_t* block = buffer;
-    uint16_t count = asked;
+    uint16_t count = 0;
     if (f.rest_to) {
       block = nullptr;
       count = append_from(app, *f.rest_to, handle, position, asked);
     } else {
-      file_service(app, ReadAt, {.handle = handle, .offset = position, .buffer = buffer, .count = asked});
+      count = file_service(app, ReadAt, {.handle = handle, .offset = position, .buffer = buffer, .count = asked})
+                  .count;
     }
     f.block_changed = false;
     set_position(app, screen_pos(24, 0));
@@ -32,9 +38,7 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor&
       file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
     }
     f.block_changed = false;
-    remaining -= asked;
-    // A copy cut short is the end of the file, wherever the length said it
-    // would be.
+    remaining -= count;
     if (f.stop_requested || remaining == 0 || count < asked) {
       f.stop_requested = false;
       f.rest_to.reset();

@@ -35,12 +35,15 @@ enum FileRequest : uint8_t {
 constexpr int kNameBufferBytes = 14;
 
 // The arguments of a request; each request reads the ones it lists.
+// Offsets, positions and lengths are 64-bit, wider than DOS's 32, so that a
+// file of 4 GB or more is walked whole and a typed 32-bit offset is checked
+// against its true length.
 struct FileArgs {
   uint8_t number = 0;         // the numbered file asked for; the new number for RenameNumbered
   uint8_t old_number = 0;     // the number renamed, for RenameNumbered
   const char* name = nullptr;
   uint16_t handle = 0;
-  uint32_t offset = 0;
+  uint64_t offset = 0;
   uint8_t* buffer = nullptr;
   uint16_t count = 0;
   char* scratch = nullptr;    // 14 bytes, for RenameNumbered
@@ -50,7 +53,7 @@ struct FileResult {
   bool failed = false;        // only OpenByName and OpenNumbered set it
   uint16_t handle = 0;
   uint16_t count = 0;         // bytes read or written (the whole-file loads too)
-  uint32_t position = 0;      // file position or length
+  uint64_t position = 0;      // file position or length
   uint16_t created = 0;       // OpenOrCreateNumbered: 1 when made new
   const char* name = nullptr; // MakeName: the NameBuffer
 };
@@ -76,7 +79,7 @@ FileResult file_service(App& app, uint8_t code, const FileArgs& args = {});
 // program's holds them. The result is the bytes appended, fewer than count
 // only when from's file ended first. A failure ends in the disk-error stop,
 // as for Append.
-uint16_t append_from(App& app, uint16_t to, uint16_t from, uint32_t offset, uint16_t count);
+uint16_t append_from(App& app, uint16_t to, uint16_t from, uint64_t offset, uint16_t count);
 
 // Called once per block; talks back through stop_requested and
 // block_changed.
