@@ -308,7 +308,7 @@ bool kernel_declines(int host_errno) {
 
 }  // namespace
 
-DosResult DosFiles::copy(uint16_t from, uint16_t to, uint16_t count) {
+DosResult DosFiles::copy(uint16_t from, uint16_t to, uint32_t count) {
   const int in = host_fd(from);
   const int out = host_fd(to);
   if (in < 0 || out < 0) return DosResult::fail(kErrInvalidHandle);
@@ -329,7 +329,8 @@ DosResult DosFiles::copy(uint16_t from, uint16_t to, uint16_t count) {
       continue;
     }
     copy_chunk_.resize(UINT16_MAX);
-    const DosResult r = read(from, copy_chunk_.data(), static_cast<uint16_t>(count - done));
+    const auto chunk = static_cast<uint16_t>(std::min<uint32_t>(count - done, UINT16_MAX));
+    const DosResult r = read(from, copy_chunk_.data(), chunk);
     if (r.carry) return r;
     if (r.value == 0) break;  // the end of the file
     const DosResult w = write(to, copy_chunk_.data(), static_cast<uint16_t>(r.value));

@@ -112,7 +112,7 @@ class DosFiles {
   // (copy_file_range) where it will; where it declines (another file
   // system, a special file, whose size may not be its content) or while
   // kernel copies are off, the bytes go through a read and a write.
-  DosResult copy(uint16_t from, uint16_t to, uint16_t count);
+  DosResult copy(uint16_t from, uint16_t to, uint32_t count);
   // On at the start; off sends every copy through the read and write.
   void set_kernel_copy(bool on) { kernel_copy_ = on; }
 

@@ -221,6 +221,47 @@ TEST_F(BlockPass, TheRestGoesToTheOtherFileBlockByBlockWithoutBeingRead) {
   }
 }
 
+// Full-size blocks: the rest is copied ahead in runs of many blocks, and
+// each block is still counted and handed over on its own; a file that ends
+// early inside a run ends the pass at the block where its bytes end.
+TEST_F(BlockPass, TheRestIsCopiedAheadInLongRunsAndHandedOverBlockByBlock) {
+  struct Case {
+    const char* name;
+    uint64_t cut_to;  // the file's length once the rest is sent; 0: as it was
+    size_t calls;
+    uint16_t last;  // the last call's length
+  };
+  const Case cases[] = {
+      {"whole", 0, 71, 123},
+      {"cut in the second run", 64000 * 67 + 10, 68, 10},
+  };
+  std::string data(64000 * 70 + 123, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 64000);
+  for (const bool kernel : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kernel ? ", kernel copy" : ", read and write"));
+      rec = Recorder{.machine = &m, .calls = {}};
+      m.files().set_kernel_copy(kernel);
+      app.files.block_size = 64000;
+      app.files.pass_number = 0;
+      const FileResult copy = file_service(app, CreateByName, {.name = "C:COPY.TXT"});
+      rec.rest_handle = copy.handle;
+      rec.rest_at = 0;
+      if (c.cut_to) rec.at_rest = [&] { std::filesystem::resize_file(m.path_on_c("DATA.TXT"), c.cut_to); };
+      pass(data);
+      file_service(app, Close, {.handle = copy.handle});
+      ASSERT_EQ(rec.calls.size(), c.calls);
+      for (size_t i = 0; i < c.calls; ++i) {
+        EXPECT_EQ(rec.calls[i].pass_number, i + 1) << i;
+        EXPECT_EQ(rec.calls[i].bytes.size(), i + 1 < c.calls ? 64000u : c.last) << i;
+      }
+      EXPECT_EQ(rec.calls.back().counter, "Pass " + std::to_string(c.calls));
+      const uint64_t end = c.cut_to ? c.cut_to : data.size();
+      EXPECT_TRUE(file_text(m.path_on_c("COPY.TXT")) == data.substr(64000, end - 64000));
+    }
+  }
+}
+
 // A file that shrinks while its rest is copied: the copy ends where the
 // file now ends, the visitor is told the bytes copied, and the pass ends.
 TEST_F(BlockPass, TheRestEndsWhereTheFileNowEnds) {

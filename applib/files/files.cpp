@@ -174,10 +174,10 @@ FileResult file_service(App& app, uint8_t code, const FileArgs& args) {
   return kRequests[code](app, args);
 }
 
-uint16_t append_from(App& app, uint16_t to, uint16_t from, uint64_t offset, uint16_t count) {
+uint32_t append_from(App& app, uint16_t to, uint16_t from, uint64_t offset, uint32_t count) {
   seek(app, from, kFromStart, offset);
   seek(app, to, kFromEnd, 0);
-  return static_cast<uint16_t>(checked(app, app.pc.files().copy(from, to, count)).value);
+  return static_cast<uint32_t>(checked(app, app.pc.files().copy(from, to, count)).value);
 }
 
 void disk_error_stop(App& app) {

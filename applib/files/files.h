@@ -79,15 +79,17 @@ FileResult file_service(App& app, uint8_t code, const FileArgs& args = {});
 // program's holds them. The result is the bytes appended, fewer than count
 // only when from's file ended first. A failure ends in the disk-error stop,
 // as for Append.
-uint16_t append_from(App& app, uint16_t to, uint16_t from, uint64_t offset, uint16_t count);
+uint32_t append_from(App& app, uint16_t to, uint16_t from, uint64_t offset, uint32_t count);
 
 // Called once per block; talks back through stop_requested and
 // block_changed.
 using RecordVisitor = std::function<void(App& app, uint8_t* buffer, uint16_t length, uint16_t handle)>;
 
 // Walks the open file from start (or 0) to its end and closes it. Once the
-// visitor has set rest_to, the later blocks are not read: each goes
-// straight to that file, and the visitor is still called for it, with a
-// null buffer and the length copied, so that it keeps its own counts.
+// visitor has set rest_to, the later blocks are not read: they go straight
+// to that file, copied ahead in long runs, and the visitor is still called
+// for each block, with a null buffer and the length copied, so that it
+// keeps its own counts. (A stop asked for after that may leave the copy
+// ahead of the blocks handed over.)
 void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor& visitor,
                 std::optional<uint32_t> start = std::nullopt);
