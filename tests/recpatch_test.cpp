@@ -331,40 +331,44 @@ TEST(CopyPass, TheCopyHoldsExactlyTheKeptRecordsHoweverTheyReachIt) {
     size_t shown;                      // records that waited for a key
     std::function<Bytes(const Bytes&)> expected;
     bool ends_blank;  // a later record cleared the screen; else it is as at the last key
+    size_t blocks;    // the pass counter at the end
   };
   const auto whole = [](const Bytes& b) { return b; };
   const Case cases[] = {
-      {"F10 at the first record", 384 * (166 * 2 + 10), {"", "", "", ""}, {keys::kF10}, 1, whole, true},
+      {"F10 at the first record", 384 * (166 * 2 + 10), {"", "", "", ""}, {keys::kF10}, 1, whole, true, 3},
       {"F10 in a later block", 384 * (166 * 3 + 10), {"", "", std::to_string(kBlock + 384), ""}, {keys::kF10}, 1,
-       whole, true},
-      {"F10 in the last block", 384 * (166 + 10), {"", "", block2, ""}, {keys::kF10}, 1, whole, true},
+       whole, true, 4},
+      {"F10 in the last block", 384 * (166 + 10), {"", "", block2, ""}, {keys::kF10}, 1, whole, true, 2},
       {"F10 on the last record", 384 * (166 + 10), {"", "", std::to_string(384 * (166 + 9)), ""}, {keys::kF10}, 1,
-       whole, false},
+       whole, false, 2},
       {"a change in the middle of a block", 384 * (166 * 2 + 10), {"", "", "30720", "30737"}, typed("65\r"), 0,
        [](Bytes b) {
          b[30737] = 65;
          return b;
        },
-       true},
+       true, 3},
       {"a change in a later block", 384 * (166 * 3 + 10), {"", "", "64896", "64901"}, typed("0\r"), 0,
        [](Bytes b) {
          b[64901] = 0;
          return b;
        },
-       true},
+       true, 4},
       {"F5 then F10", 384 * (166 * 2 + 10), {"", "", "", ""}, {keys::kF5, keys::kF10}, 2,
-       [](const Bytes& b) { return without(b, 0, 384); }, true},
+       [](const Bytes& b) { return without(b, 0, 384); }, true, 3},
       {"ENTER, F5, ENTER, F10", 384 * (166 * 2 + 10), {"", "", "", ""},
        {keys::kEnter, keys::kF5, keys::kEnter, keys::kF10}, 4, [](const Bytes& b) { return without(b, 384, 768); },
-       true},
+       true, 3},
       {"F5 in a later block, then F10", 384 * (166 * 3 + 10), {"", "", block2, ""}, {keys::kF5, keys::kF10}, 2,
-       [&](const Bytes& b) { return without(b, kBlock, kBlock + 384); }, true},
-      {"a short last record", 384 * 166 * 2 + 100, {"", "", "", ""}, {keys::kF10}, 1, whole, true},
+       [&](const Bytes& b) { return without(b, kBlock, kBlock + 384); }, true, 4},
+      {"a short last record", 384 * 166 * 2 + 100, {"", "", "", ""}, {keys::kF10}, 1, whole, true, 3},
       {"a start offset", 384 * (166 * 2 + 10), {"1000", "", "", ""}, {keys::kF10}, 1,
-       [](const Bytes& b) { return slice(b, 1000, b.size()); }, true},
+       [](const Bytes& b) { return slice(b, 1000, b.size()); }, true, 3},
       {"a start offset, F5 then F10", 384 * (166 * 2 + 10), {"1000", "", "", ""}, {keys::kF5, keys::kF10}, 2,
-       [](const Bytes& b) { return slice(b, 1384, b.size()); }, true},
-      {"a typed record size of 7", 64000 * 3 + 5, {"", "7", "", ""}, {keys::kF10}, 1, whole, true},
+       [](const Bytes& b) { return slice(b, 1384, b.size()); }, true, 3},
+      {"a typed record size of 7", 64000 * 3 + 5, {"", "7", "", ""}, {keys::kF10}, 1, whole, true, 4},
+      // The rest is copied ahead in runs of 4 MB.
+      {"F10 before a rest of several runs", 384 * 166 * 70 + 100, {"", "", "", ""}, {keys::kF10}, 1, whole, true,
+       71},
   };
   for (const RestPath path : {RestPath::Kernel, RestPath::ReadWrite, RestPath::AcrossFileSystems}) {
     for (const Case& c : cases) {
@@ -403,7 +407,7 @@ TEST(CopyPass, TheCopyHoldsExactlyTheKeptRecordsHoweverTheyReachIt) {
         EXPECT_EQ(s.m.screen_text(), blank);
         // Behind the last block's counter, which the screen's clearing took.
         EXPECT_EQ(s.m.cursor_row(), 24);
-        EXPECT_EQ(s.m.cursor_col(), 6);
+        EXPECT_EQ(s.m.cursor_col(), ("Pass " + std::to_string(c.blocks)).size());
       } else {
         ASSERT_FALSE(s.waits.empty());
         EXPECT_TRUE(screen == s.waits.back().cells);
