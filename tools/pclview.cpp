@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/visible_text.h"
 #include "tools/pclview.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "-") != 0) {
     std::ifstream f(argv[1], std::ios::binary);
     if (!f) {
-      std::cerr << "pclview: cannot open " << argv[1] << ": " << std::strerror(errno) << "\n";
+      std::cerr << "pclview: cannot open " << pc::visible_text(argv[1]) << ": " << std::strerror(errno) << "\n";
       return 1;
     }
     data.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
