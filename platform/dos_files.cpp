@@ -124,27 +124,43 @@ struct Resolved {
 Resolved resolve(const DriveMap& drives, const std::string& name) {
   std::string rest = name;
   std::string path;
+  // A name on a drive (or from drive C's root) is a DOS name: ".." goes up
+  // within the drive and never above its root, as DOS says "path not
+  // found" there. Any other name is a host path and goes where it leads.
+  bool dos_name = false;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     path = drives[static_cast<size_t>(fold(rest[0]) - 'A')];
     if (path.empty()) return {kErrPathNotFound, {}};
     rest.erase(0, 2);
+    dos_name = true;
   } else if (!rest.empty() && rest[0] == '/') {
     path = "/";
   } else {
     path = drives['C' - 'A'].empty() ? "." : drives['C' - 'A'];
+    dos_name = !rest.empty() && rest[0] == '\\';
   }
   std::replace(rest.begin(), rest.end(), '\\', '/');
   bool searching = true;  // no use looking inside a directory that is not there
+  int depth = 0;          // components below the start
   size_t at = 0;
   while (at <= rest.size()) {
     size_t end = rest.find('/', at);
     if (end == std::string::npos) end = rest.size();
     const std::string part = rest.substr(at, end - at);
     at = end + 1;
-    if (part.empty()) continue;
-    std::string exact = join(path, part);
+    if (part.empty() || part == ".") continue;
     struct stat st;
-    if (!searching || part == "." || part == ".." || lstat(exact.c_str(), &st) == 0) {
+    if (part == ".." && depth > 0) {
+      // Up as DOS goes up, by the name: a link does not lead elsewhere.
+      path = parent_of(path);
+      --depth;
+      searching = lstat(path.c_str(), &st) == 0;
+      continue;
+    }
+    if (part == ".." && dos_name) return {kErrPathNotFound, {}};
+    if (part != "..") ++depth;
+    std::string exact = join(path, part);
+    if (!searching || part == ".." || lstat(exact.c_str(), &st) == 0) {
       path = std::move(exact);
       continue;
     }

@@ -7,7 +7,8 @@
 //    error 3, path not found.
 //  - "\" and "/" both separate directories. "C:\DOCS\A.TXT" and "C:A.TXT"
 //    both lie under drive C's directory (each drive's current directory is
-//    its root).
+//    its root). ".." goes up by the name; on a drive it never goes above
+//    the drive's root: such a name is error 3, path not found.
 //  - A name without a drive is taken as a host path: an absolute one
 //    ("/tmp/x") as it stands, a relative one ("A.TXT", "../x") from drive
 //    C's directory, which is the process's current directory unless
