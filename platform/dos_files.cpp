@@ -198,6 +198,40 @@ DosFiles::~DosFiles() {
     if (fd >= 0) ::close(fd);
 }
 
+ssize_t DosFiles::host_read(int fd, void* buffer, size_t count) {
+  if (fault_hook_) {
+    const HostFault f = fault_hook_(HostCall::Read);
+    if (f.error) return errno = f.error, -1;
+    count = std::min(count, f.most);
+  }
+  return ::read(fd, buffer, count);
+}
+
+ssize_t DosFiles::host_write(int fd, const void* buffer, size_t count) {
+  if (fault_hook_) {
+    const HostFault f = fault_hook_(HostCall::Write);
+    if (f.error) return errno = f.error, -1;
+    count = std::min(count, f.most);
+  }
+  return ::write(fd, buffer, count);
+}
+
+off_t DosFiles::host_seek(int fd, off_t distance, int whence) {
+  if (fault_hook_) {
+    if (const HostFault f = fault_hook_(HostCall::Seek); f.error) return errno = f.error, -1;
+  }
+  return lseek(fd, distance, whence);
+}
+
+// The handle is gone whatever the hook says, as with the host's own close.
+int DosFiles::host_close(int fd) {
+  const int r = ::close(fd);
+  if (fault_hook_) {
+    if (const HostFault f = fault_hook_(HostCall::Close); f.error) return errno = f.error, -1;
+  }
+  return r;
+}
+
 int DosFiles::host_fd(uint16_t handle) const {
   if (handle < kFirstHandle || handle >= kMaxHandles) return -1;
   return handles_[handle - kFirstHandle];
@@ -243,7 +277,7 @@ DosResult DosFiles::close(uint16_t handle) {
   const int fd = host_fd(handle);
   if (fd < 0) return DosResult::fail(kErrInvalidHandle);
   handles_[handle - kFirstHandle] = -1;
-  if (::close(fd) != 0 && errno != EINTR) return host_failure({});
+  if (host_close(fd) != 0 && errno != EINTR) return host_failure({});
   return DosResult::ok();
 }
 
@@ -253,7 +287,7 @@ DosResult DosFiles::read(uint16_t handle, void* buffer, uint16_t count) {
   auto* p = static_cast<uint8_t*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::read(fd, p + done, count - done);
+    const ssize_t n = host_read(fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return host_failure({});
@@ -270,7 +304,7 @@ DosResult DosFiles::write(uint16_t handle, const void* buffer, uint16_t count) {
   const auto* p = static_cast<const uint8_t*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(fd, p + done, count - done);
+    const ssize_t n = host_write(fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return host_failure({});
@@ -296,7 +330,7 @@ DosResult DosFiles::seek(uint16_t handle, uint8_t method, int64_t distance) {
   if (fd < 0) return DosResult::fail(kErrInvalidHandle);
   constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (method > 2) return DosResult::fail(kErrInvalidFunction);
-  const off_t at = lseek(fd, static_cast<off_t>(distance), kWhence[method]);
+  const off_t at = host_seek(fd, static_cast<off_t>(distance), kWhence[method]);
   if (at < 0) return host_failure({});
   return DosResult::ok(static_cast<uint64_t>(at));
 }

@@ -28,8 +28,11 @@
 // disk could not take whole is a failure, never a short count).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +73,17 @@ static_assert(offsetof(FindData, name) == 30);
 inline constexpr uint8_t kAccessRead = 0;
 inline constexpr uint8_t kAccessWrite = 1;
 inline constexpr uint8_t kAccessReadWrite = 2;
+
+// A test's hand in the host calls behind the file services, to see what
+// the programs make of a failing disk: asked before each host read, write,
+// seek and close of an open file, it may make that call fail with an errno
+// or move fewer bytes than asked. Without one the host alone decides.
+enum class HostCall : uint8_t { Read, Write, Seek, Close };
+struct HostFault {
+  int error = 0;             // the errno the call fails with; 0: it is made
+  size_t most = SIZE_MAX;    // a read or write moves at most this many bytes
+};
+using FaultHook = std::function<HostFault(HostCall call)>;
 
 class DosFiles {
  public:
@@ -117,6 +131,8 @@ class DosFiles {
   // The host path a DOS name stands for; error 3 when its drive or directory
   // is missing.
   DosResult host_path(const char* name, std::string& path) const;
+  void set_fault_hook(FaultHook hook) { fault_hook_ = std::move(hook); }
+
   // Whether the file open on handle is the file the name stands for,
   // whatever name reached it (another case, a link, another drive onto the
   // same directory): value 1 when it is, 0 when not or when the name is
@@ -126,6 +142,12 @@ class DosFiles {
  private:
   int host_fd(uint16_t handle) const;  // -1 when the handle is not open
   DosResult fill_dta();
+  // The host calls, through the fault hook when there is one.
+  ssize_t host_read(int fd, void* buffer, size_t count);
+  ssize_t host_write(int fd, const void* buffer, size_t count);
+  off_t host_seek(int fd, off_t distance, int whence);
+  int host_close(int fd);
+  FaultHook fault_hook_;
 
   DriveMap drives_;
   std::vector<int> handles_;  // DOS handle - 5 -> host fd, -1 when free
