@@ -58,7 +58,7 @@ void set_record_size(App& app, PatchJob& job, uint16_t record_size, bool record_
   app.files.block_size = static_cast<uint16_t>(kMaxBlockBytes / record_size * record_size);
 }
 
-// Step 1b: a file by name, opened exactly as typed.
+// A file by name, opened exactly as typed.
 void open_by_name(App& app, PatchJob& job) {
   const char* name = ask(app, kNamePrompt);
   if (!name) end_program(app);
@@ -69,7 +69,8 @@ void open_by_name(App& app, PatchJob& job) {
   set_record_size(app, job, 640, false);
 }
 
-// Step 1: a numbered file, on drive A when the input begins with "A".
+// The input: a numbered file, on drive A when the answer begins with "A";
+// an empty answer asks for a name instead.
 void open_input(App& app, PatchJob& job) {
   const char* text = ask(app, kFilePrompt);
   if (!text) end_program(app);
@@ -97,7 +98,7 @@ void open_input(App& app, PatchJob& job) {
   job.input_handle = r.handle;
 }
 
-// Steps 2 to 5 share their refusals: a terminating key or a text that is
+// The number prompts share their refusals: a terminating key or a text that is
 // not a number aborts.
 struct Answer {
   bool empty;
@@ -153,7 +154,7 @@ void ask_change(App& app, PatchJob& job) {
   if (job.view_offset > job.change_offset) job.view_offset = 0;
 }
 
-// Step 6. Creating the copy empties C:XDAT7.TXT, so it is refused while that
+// The copy question. Creating the copy empties C:XDAT7.TXT, so it is refused while that
 // file is the input, under whatever name it was reached.
 void ask_copy(App& app, PatchJob& job) {
   show_caption(app, kWritePrompt);

@@ -37,7 +37,7 @@ struct PatchJob {
 // The whole program, from start-up to its end.
 void recpatch_main(App& app);
 
-// The dialogue, steps 1 to 6: fills job and the block engine's block_size,
+// The dialogue, from the file to the copy question: fills job and the block engine's block_size,
 // or ends the program.
 void run_dialogue(App& app, PatchJob& job);
 

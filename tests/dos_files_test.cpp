@@ -23,20 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string temp_dir() {
-  std::string t = (fs::temp_directory_path() / "dos-files-test-XXXXXX").string();
-  if (!mkdtemp(t.data())) throw std::runtime_error("mkdtemp");
-  return t;
-}
-
-struct TempDir {
-  std::string path = temp_dir();
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
 std::string read_all(pc::DosFiles& f, uint16_t h) {
   char buf[256];
   const pc::DosResult r = f.read(h, buf, sizeof buf);
@@ -85,26 +71,26 @@ TEST(DosFiles, NamesAreFoundWithoutRegardToCaseOneComponentAtATime) {
 
 TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
   TempDir x, elsewhere;
-  const std::string gone = x.path + "/not-there";
-  pc::ScriptedMachine m({{'X', x.path}, {'G', gone}});
+  const std::string gone = x.path() + "/not-there";
+  pc::ScriptedMachine m({{'X', x.path()}, {'G', gone}});
   pc::DosFiles& f = m.files();
-  put_file(x.path + "/DATA.BIN", "on x");
-  put_file(elsewhere.path + "/plain", "host");
+  put_file(x.path() + "/DATA.BIN", "on x");
+  put_file(elsewhere.path() + "/plain", "host");
   put_file(m.path_on_c("here.txt"), "on c");
 
   std::string path;
   ASSERT_FALSE(f.host_path("x:data.bin", path).carry);
-  EXPECT_EQ(path, x.path + "/DATA.BIN");
+  EXPECT_EQ(path, x.path() + "/DATA.BIN");
   ASSERT_FALSE(f.host_path("C:\\HERE.TXT", path).carry);
   EXPECT_EQ(path, m.drive_c() + "/here.txt");
   ASSERT_FALSE(f.host_path("here.txt", path).carry);
   EXPECT_EQ(path, m.drive_c() + "/here.txt");
 
-  const pc::DosResult h = f.open((elsewhere.path + "/plain").c_str(), pc::kAccessReadWrite);
+  const pc::DosResult h = f.open((elsewhere.path() + "/plain").c_str(), pc::kAccessReadWrite);
   ASSERT_FALSE(h.carry);
   EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "host");
   // A relative host path starts from drive C's directory.
-  const std::string up = "../" + fs::path(elsewhere.path).filename().string() + "/plain";
+  const std::string up = "../" + fs::path(elsewhere.path()).filename().string() + "/plain";
   EXPECT_FALSE(f.open(up.c_str(), pc::kAccessRead).carry);
 
   // A drive without a directory, or with one that is missing, does not exist.
@@ -119,11 +105,11 @@ TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
 // host path goes where it leads.
 TEST(DosFiles, ParentDirectoriesOnADriveStayOnTheDrive) {
   TempDir x;
-  fs::create_directories(x.path + "/d/sub");
-  put_file(x.path + "/outside.txt", "outside");
-  put_file(x.path + "/d/top.txt", "top");
-  fs::create_directory_symlink(x.path, x.path + "/d/sub/away");
-  pc::ScriptedMachine m({{'D', x.path + "/d"}});
+  fs::create_directories(x.path() + "/d/sub");
+  put_file(x.path() + "/outside.txt", "outside");
+  put_file(x.path() + "/d/top.txt", "top");
+  fs::create_directory_symlink(x.path(), x.path() + "/d/sub/away");
+  pc::ScriptedMachine m({{'D', x.path() + "/d"}});
   pc::DosFiles& f = m.files();
   for (const char* name : {"D:SUB\\..\\TOP.TXT", "D:\\SUB\\.\\..\\top.txt", "D:NONE\\..\\TOP.TXT",
                            "D:SUB\\AWAY\\..\\..\\TOP.TXT"}) {
@@ -137,7 +123,7 @@ TEST(DosFiles, ParentDirectoriesOnADriveStayOnTheDrive) {
     EXPECT_EQ(f.open(name, pc::kAccessRead).error, pc::kErrPathNotFound) << name;
     EXPECT_EQ(f.host_path(name, path).error, pc::kErrPathNotFound) << name;
   }
-  const std::string host = x.path + "/d/../outside.txt";
+  const std::string host = x.path() + "/d/../outside.txt";
   EXPECT_FALSE(f.open(host.c_str(), pc::kAccessRead).carry);
 }
 

@@ -54,8 +54,8 @@ TEST_F(FileService, MakeNameWritesTheNumberBehindXdatAndEndsItWithANul) {
 }
 
 TEST(FileServiceDrives, TheDriveLetterInTheNameBufferChoosesTheDrive) {
-  const std::string a_dir = (fs::temp_directory_path() / "files-test-drive-a").string();
-  fs::create_directories(a_dir);
+  const TempDir drive_a("files-test-drive-a-");
+  const std::string& a_dir = drive_a.path();
   put_file(a_dir + "/XDAT12.TXT", "on drive a");
   pc::ScriptedMachine m({{'A', a_dir}});
   App app(m);
@@ -70,7 +70,6 @@ TEST(FileServiceDrives, TheDriveLetterInTheNameBufferChoosesTheDrive) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 10), "on drive a");
   file_service(app, Close, {.handle = r.handle});
   EXPECT_STREQ(file_service(app, MakeName, {.number = 5}).name, "A:XDAT5.TXT");
-  fs::remove_all(a_dir);
 }
 
 TEST_F(FileService, AMissingFileOnTheTwoPlainOpensComesBackAsTheFlagSilently) {
@@ -288,19 +287,17 @@ struct StopRun {
   void (*call)(App&);
   bool ran_on;
 };
-StopRun* g_stop_run = nullptr;  // the run_program body's way to its case
-
 int run_stop_case(pc::ScriptedMachine& m, StopRun& run) {
-  g_stop_run = &run;
-  return run_program(m, [](App& a) {
+  return run_program(m, [&run](App& a) {
     detect_video(a);
-    g_stop_run->call(a);
-    g_stop_run->ran_on = true;
+    run.call(a);
+    run.ran_on = true;
   });
 }
 
 TEST(DiskErrorStop, EveryUnexpectedFailureShowsTheBoxTakesAKeyAndEndsTheProgram) {
-  const std::string gone = (fs::temp_directory_path() / "files-test-no-such-dir").string();
+  const TempDir scratch("files-test-");
+  const std::string gone = scratch / "no-such-dir";
   for (const StopCase& c : kStopCases) {
     SCOPED_TRACE(c.what);
     pc::ScriptedMachine m({{'G', gone}});

@@ -39,10 +39,8 @@ TEST(Machine, ProgramEndUnwindsToTheEntryWithExitCodeZero) {
   pc::ScriptedMachine m;
   m.push_key(pc::keys::kEnter);
   int reached = 0;
-  static int* seen;
-  seen = &reached;
-  const int rc = run_program(m, [](App& app) {
-    ++*seen;
+  const int rc = run_program(m, [&reached](App& app) {
+    ++reached;
     end_program(app);
   });
   EXPECT_EQ(rc, 0);

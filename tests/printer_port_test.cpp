@@ -11,17 +11,11 @@
 #include <string>
 
 #include "platform/pc.h"
+#include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 void put_all(pc::PrinterPort& port, const std::string& s) {
   for (unsigned char c : s) port.put(c);
@@ -31,41 +25,37 @@ void put_all(pc::PrinterPort& port, const std::string& s) {
 class PrinterPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "lpt1-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
     if (const char* h = std::getenv("HOME")) old_home_ = h;
     setenv("HOME", dir_.c_str(), 1);
   }
   void TearDown() override {
     if (old_home_) setenv("HOME", old_home_->c_str(), 1);
     else unsetenv("HOME");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   fs::path home_file() const { return dir_ / "LPT1.PCL"; }
 
-  fs::path dir_;
+  TempDir scratch_{"lpt1-test-"};
+  fs::path dir_ = scratch_.path();
   std::optional<std::string> old_home_;
 };
 
 TEST_F(PrinterPortTest, AFileIsAppendedToPageByPage) {
   const fs::path out = dir_ / "out.pcl";
-  write_file(out, "old page\f");
+  put_file(out, "old page\f");
   {
     pc::PrinterPort port(out.string());
     EXPECT_EQ(port.status(), pc::kPrinterNotBusy | pc::kPrinterSelected);
     put_all(port, "NAME\r\n\fHEAD");
     // The form feed sent the page; the rest waits.
-    EXPECT_EQ(read_file(out), "old page\fNAME\r\n\f");
+    EXPECT_EQ(file_text(out), "old page\fNAME\r\n\f");
     port.flush();
-    EXPECT_EQ(read_file(out), "old page\fNAME\r\n\fHEAD");
+    EXPECT_EQ(file_text(out), "old page\fNAME\r\n\fHEAD");
     put_all(port, "ING");
     EXPECT_EQ(port.finish(), "");  // a destination of the user's own: nothing to say
-    EXPECT_EQ(read_file(out), "old page\fNAME\r\n\fHEADING");
+    EXPECT_EQ(file_text(out), "old page\fNAME\r\n\fHEADING");
     put_all(port, "LAST");
   }  // the end sends what is left
-  EXPECT_EQ(read_file(out), "old page\fNAME\r\n\fHEADINGLAST");
+  EXPECT_EQ(file_text(out), "old page\fNAME\r\n\fHEADINGLAST");
   EXPECT_FALSE(fs::exists(home_file()));
 }
 
@@ -76,7 +66,7 @@ TEST_F(PrinterPortTest, ACommandTakesTheBytesAndWhatItSaysIsShownAtTheEnd) {
   put_all(port, std::string("A\0B\x1b&d0D\f", 9));
   put_all(port, "C");
   const std::string said = port.finish();
-  EXPECT_EQ(read_file(out), std::string("A\0B\x1b&d0D\fC", 10));
+  EXPECT_EQ(file_text(out), std::string("A\0B\x1b&d0D\fC", 10));
   EXPECT_NE(said.find("said:\nrequest queued\n"), std::string::npos) << said;
   EXPECT_EQ(said.find("instead"), std::string::npos) << said;
   EXPECT_FALSE(fs::exists(home_file()));
@@ -91,7 +81,7 @@ TEST_F(PrinterPortTest, ACommandThatFailsLeavesAllItWasSentInTheHomeFile) {
   put_all(port, std::string(100000, 'x') + "\f");
   put_all(port, "PAGE 3\f");
   const std::string said = port.finish();
-  EXPECT_EQ(read_file(home_file()), "PAGE 1\f" + std::string(100000, 'x') + "\fPAGE 3\f");
+  EXPECT_EQ(file_text(home_file()), "PAGE 1\f" + std::string(100000, 'x') + "\fPAGE 3\f");
   EXPECT_NE(said.find("the command `exit 3` stopped taking the printer output"), std::string::npos) << said;
   EXPECT_NE(said.find("exit status 3"), std::string::npos) << said;
   EXPECT_NE(said.find("(100015 bytes) was appended to " + home_file().string() + " instead"), std::string::npos)
@@ -103,8 +93,8 @@ TEST_F(PrinterPortTest, ACommandThatEndsBadlyAfterReadingEverythingIsReported) {
   pc::PrinterPort port("|cat > '" + out.string() + "'; echo no such queue >&2; exit 1");
   put_all(port, "PAGE\f");
   const std::string said = port.finish();
-  EXPECT_EQ(read_file(out), "PAGE\f");
-  EXPECT_EQ(read_file(home_file()), "PAGE\f");
+  EXPECT_EQ(file_text(out), "PAGE\f");
+  EXPECT_EQ(file_text(home_file()), "PAGE\f");
   EXPECT_NE(said.find("ended with exit status 1"), std::string::npos) << said;
   EXPECT_NE(said.find("said:\nno such queue\n"), std::string::npos) << said;
 }
@@ -116,7 +106,7 @@ TEST_F(PrinterPortTest, ADestinationThatCannotBeOpenedSendsThePagesHome) {
   put_all(port, "PAGE\f");
   put_all(port, "MORE");
   const std::string said = port.finish();
-  EXPECT_EQ(read_file(home_file()), "PAGE\fMORE");
+  EXPECT_EQ(file_text(home_file()), "PAGE\fMORE");
   EXPECT_EQ(said, "LPT1: cannot open " + bad + ": No such file or directory\n" +
                       "LPT1: the printer output (9 bytes) was appended to " + home_file().string() +
                       " instead\n");
@@ -134,7 +124,7 @@ TEST_F(PrinterPortTest, WhatNobodyAskedForIsSaidOnStderrAtTheEnd) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("LPT1: cannot open " + bad), std::string::npos) << err;
   EXPECT_NE(err.find("appended to " + home_file().string() + " instead"), std::string::npos) << err;
-  EXPECT_EQ(read_file(home_file()), "PAGE\f");
+  EXPECT_EQ(file_text(home_file()), "PAGE\f");
 }
 
 TEST_F(PrinterPortTest, WhenTheHomeFileFailsTooTheLossIsCounted) {
@@ -160,7 +150,7 @@ TEST_F(PrinterPortTest, UnsetItGoesToTheHomeDirectoryAndSaysWhere) {
   put_all(port, "PAGE\f");
   EXPECT_EQ(port.finish(), "LPT1: the printer output (5 bytes) was appended to " + home_file().string() +
                                "; set LPT1 to send it to a printer\n");
-  EXPECT_EQ(read_file(home_file()), "PAGE\f");
+  EXPECT_EQ(file_text(home_file()), "PAGE\f");
 }
 
 TEST_F(PrinterPortTest, ACharacterDeviceThatIsNoParallelPortIsNeverBusy) {

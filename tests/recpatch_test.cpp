@@ -16,23 +16,19 @@
 #include "applib/app.h"
 #include "platform/scripted.h"
 #include "recpatch/recpatch.h"
+#include "tests/test_files.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 namespace keys = pc::keys;
 
-constexpr uint16_t kKeyY = 0x1559;
-constexpr uint16_t kKeyN = 0x314E;
-
-void write_file(const std::string& path, const Bytes& data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
+constexpr uint16_t kKeyY = pc::key_for_char('Y');
+constexpr uint16_t kKeyN = pc::key_for_char('N');
 
 Bytes read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(f), {});
+  const std::string text = file_text(path);
+  return Bytes(text.begin(), text.end());
 }
 
 bool exists(const std::string& path) { return std::filesystem::exists(path); }
@@ -62,7 +58,7 @@ struct Wait {
   int row;
   int col;
   int bells;
-  uint8_t ch(int r, int c) const { return cells[static_cast<size_t>((r * 80 + c) * 2)]; }
+  uint8_t ch(int r, int c) const { return cells[static_cast<size_t>(pc::cell_offset(r, c))]; }
   std::string text(int r, int c = 0, int len = -1) const {
     if (len < 0) len = 80 - c;
     std::string s;
@@ -81,7 +77,7 @@ struct Session {
     };
   }
   std::string c(const std::string& name) const { return m.path_on_c(name); }
-  void put(const std::string& name, const Bytes& data) { write_file(c(name), data); }
+  void put(const std::string& name, const Bytes& data) { put_file(c(name), data); }
   // Typed answers to the prompts, each closed by ENTER, then the Write key.
   void answer(const std::vector<std::string>& lines, uint16_t write_key) {
     for (const std::string& l : lines) m.push_text(l + "\r");
@@ -96,6 +92,12 @@ struct Session {
     return out;
   }
   Bytes copy() const { return read_file(c("XDAT7.TXT")); }
+  // The first key wait that shows the patch dialogue; nullptr when none.
+  const Wait* first_patch_wait() const {
+    for (const Wait& w : waits)
+      if (w.patch_dialogue()) return &w;
+    return nullptr;
+  }
 
   pc::ScriptedMachine m;
   std::vector<Wait> waits;
@@ -244,29 +246,27 @@ TEST(RecordView, AShortLastRecordIsShownAndCopiedWithItsRealLength) {
 }
 
 TEST(RecordView, F5DeletesANumberedRecordFromTheCopyAndBeepsOtherwise) {
-  {
+  struct Case {
+    const char* file_number;
+    size_t record_size;
+    bool deletes;
+  };
+  for (const Case& c : {Case{"3", 384, true}, Case{"4", 640, false}}) {
+    SCOPED_TRACE(c.file_number);
     Session s;
-    const Bytes file = pattern(384 * 3);
-    s.put("XDAT3.TXT", file);
-    s.answer({"3", "", "", "", ""}, kKeyY);
+    const size_t r = c.record_size;
+    const Bytes file = pattern(r * 3, r);
+    s.put(std::string("XDAT") + c.file_number + ".TXT", file);
+    s.answer({c.file_number, "", "", "", ""}, kKeyY);
     s.m.push_keys({keys::kEnter, keys::kF5, keys::kEnter});
     ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(s.copy(), join({slice(file, 0, 384), slice(file, 768, 1152)}));
+    EXPECT_EQ(s.copy(), c.deletes ? join({slice(file, 0, r), slice(file, 2 * r, 3 * r)}) : file);
     const auto shown = s.status_waits();
     ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[2].text(24, 63, 9), "Record: 3");
-    EXPECT_EQ(s.m.bells(), 0);
-  }
-  {
-    Session s;
-    const Bytes file = pattern(640 * 3, 640);
-    s.put("XDAT4.TXT", file);
-    s.answer({"4", "", "", "", ""}, kKeyY);
-    s.m.push_keys({keys::kEnter, keys::kF5, keys::kEnter});
-    ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(s.copy(), file);
-    EXPECT_EQ(s.m.bells(), 1);
-    EXPECT_EQ(s.status_waits().size(), 3u);
+    if (c.deletes) {
+      EXPECT_EQ(shown[2].text(24, 63, 9), "Record: 3");
+    }
+    EXPECT_EQ(s.m.bells(), c.deletes ? 0 : 1);
   }
 }
 
@@ -314,14 +314,7 @@ TEST(RecordView, TheChangeByteIsOfferedRightAfterItIsShownAndReachesOnlyTheCopy)
   const auto shown = s.status_waits();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].text(24, 63, 9), "Record: 3");
-  // The first key wait of the patch dialogue.
-  const Wait* patch = nullptr;
-  for (const Wait& w : s.waits) {
-    if (w.patch_dialogue()) {
-      patch = &w;
-      break;
-    }
-  }
+  const Wait* patch = s.first_patch_wait();
   ASSERT_NE(patch, nullptr);
   EXPECT_EQ(patch->text(24, 10, 16), "Change Byte 1500");
   const std::string value = std::to_string(file[1500]);
@@ -413,12 +406,9 @@ TEST(RecordView, OffsetsPickTheRecordsShown) {
     s.m.push_key(keys::kEnter);
     s.m.push_key(keys::kEsc);
     EXPECT_EQ(s.run(), 0);
-    const Wait* first_status = nullptr;
-    const Wait* first_patch = nullptr;
-    for (const Wait& w : s.waits) {
-      if (!first_status && w.status_line()) first_status = &w;
-      if (!first_patch && w.patch_dialogue()) first_patch = &w;
-    }
+    const std::vector<Wait> shown = s.status_waits();
+    const Wait* first_status = shown.empty() ? nullptr : &shown[0];
+    const Wait* first_patch = s.first_patch_wait();
     if (!c.first_record.empty()) {
       ASSERT_NE(first_status, nullptr);
       EXPECT_EQ(first_status->text(24, 63, static_cast<int>(c.first_record.size())), c.first_record);
@@ -440,13 +430,7 @@ TEST(RecordView, TheChangeByteIsOfferedAtTheRightPlaceInTheRecord) {
   s.m.push_keys({keys::kEnter, keys::kEnter});
   s.m.push_key(keys::kEsc);
   ASSERT_EQ(s.run(), 0);
-  const Wait* patch = nullptr;
-  for (const Wait& w : s.waits) {
-    if (w.patch_dialogue()) {
-      patch = &w;
-      break;
-    }
-  }
+  const Wait* patch = s.first_patch_wait();
   ASSERT_NE(patch, nullptr);
   EXPECT_NE(patch->ch(7, 72), ' ');
   EXPECT_EQ(patch->ch(7, 73), ' ');
@@ -492,7 +476,7 @@ TEST(RecordView, AnEmptyPassShowsNothingAndWaitsForNothing) {
 TEST(RecpatchDialogue, TheBlockIsAWholeNumberOfRecords) {
   struct Case {
     const char* name;
-    std::vector<std::string> file_answer;  // what step 1 (and 1b) get
+    std::vector<std::string> file_answer;  // the answers to the file prompt (and to the name prompt)
     const char* file_name;
     const char* size;
     uint32_t block;
@@ -532,13 +516,12 @@ TEST(RecpatchDialogue, TheBlockIsAWholeNumberOfRecords) {
 }
 
 TEST(RecpatchDialogue, DriveAIsForTheInputOnlyAndTheCopyLiesOnDriveC) {
-  const std::string a_dir = (std::filesystem::temp_directory_path() / "recpatch-drive-a-XXXXXX").string();
-  std::string tmpl = a_dir;
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const TempDir drive_a("recpatch-drive-a-");
+  const std::string& tmpl = drive_a.path();
   const Bytes file12 = pattern(1000, 640);
   const Bytes file0 = pattern(300, 640);
-  write_file(tmpl + "/XDAT12.TXT", file12);
-  write_file(tmpl + "/XDAT0.TXT", file0);
+  put_file(tmpl + "/XDAT12.TXT", file12);
+  put_file(tmpl + "/XDAT0.TXT", file0);
   for (const auto& [typed, expected] : {std::pair{"A12", file12}, std::pair{"A", file0}}) {
     SCOPED_TRACE(typed);
     Session s({{'A', tmpl}});
@@ -548,14 +531,13 @@ TEST(RecpatchDialogue, DriveAIsForTheInputOnlyAndTheCopyLiesOnDriveC) {
     EXPECT_EQ(s.copy(), expected);
     EXPECT_FALSE(exists(tmpl + "/XDAT7.TXT"));
   }
-  std::filesystem::remove_all(tmpl);
 }
 
 // A failed open of a numbered file (other than not found) and a copy that
 // cannot be created end in the disk-error box.
 TEST(RecpatchDialogue, DiskFailuresEndInTheDiskErrorBox) {
-  std::string dir = (std::filesystem::temp_directory_path() / "recpatch-drive-a-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const TempDir drive_a("recpatch-drive-a-");
+  const std::string& dir = drive_a.path();
   std::filesystem::create_directory(dir + "/XDAT12.TXT");
   for (const bool copy_case : {false, true}) {
     SCOPED_TRACE(copy_case ? "copy cannot be created" : "drive A open fails");
@@ -581,7 +563,6 @@ TEST(RecpatchDialogue, DiskFailuresEndInTheDiskErrorBox) {
     EXPECT_TRUE(s.status_waits().empty());
     EXPECT_EQ(read_file(s.c("XDAT3.TXT")), file);
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(RecpatchDialogue, WithoutMemoryForBothBuffersTheDialogueNeverStarts) {
@@ -661,8 +642,8 @@ TEST(RecpatchDialogue, GiveUpAndAbortEndWithTheBellAndTheInputUnchanged) {
 // name field takes 15 characters, so the absolute names lie in a short
 // directory of /tmp.
 TEST(RecpatchDialogue, TheCopyIsRefusedWhenItWouldBeTheInput) {
-  std::string outside = "/tmp/rpXXXXXX";
-  ASSERT_NE(mkdtemp(outside.data()), nullptr);
+  const TempDir outside_dir("rp", "/tmp");
+  const std::string& outside = outside_dir.path();
   struct Case {
     const char* name;
     std::vector<std::string> file_answer;
@@ -698,11 +679,10 @@ TEST(RecpatchDialogue, TheCopyIsRefusedWhenItWouldBeTheInput) {
     EXPECT_EQ(read_file(s.c("XDAT7.TXT")), file);
     EXPECT_EQ(s.m.files().open("C:XDAT7.TXT", pc::kAccessReadWrite).value, 5u);
   }
-  std::filesystem::remove_all(outside);
 }
 
 TEST(RecpatchDialogue, OnlyTheYKeyAsksForACopy) {
-  for (uint16_t key : {kKeyN, keys::kEnter, keys::kEsc, static_cast<uint16_t>(0x1579) /* y */}) {
+  for (uint16_t key : {kKeyN, keys::kEnter, keys::kEsc, pc::key_for_char('y')}) {
     SCOPED_TRACE(key);
     Session s;
     const Bytes file = pattern(384);
@@ -710,7 +690,7 @@ TEST(RecpatchDialogue, OnlyTheYKeyAsksForACopy) {
     s.answer({"3", "", "", "", ""}, key);
     s.m.push_key(keys::kEnter);
     ASSERT_EQ(s.run(), 0);
-    EXPECT_EQ(exists(s.c("XDAT7.TXT")), key == 0x1579);
+    EXPECT_EQ(exists(s.c("XDAT7.TXT")), key == pc::key_for_char('y'));
   }
 }
 
@@ -738,7 +718,7 @@ bool at_status_line(pc::ScriptedMachine& mm) { return mm.row_text(24, 0, 6) == "
 
 TEST(RecpatchFiles, AStartOffsetInAFileOfFourGigabytesAndMoreIsTakenAgainstItsTrueLength) {
   Session s;
-  write_file(s.c("XDAT3.TXT"), {});
+  s.put("XDAT3.TXT", {});
   ASSERT_EQ(truncate(s.c("XDAT3.TXT").c_str(), static_cast<off_t>((uint64_t{1} << 32) + 993)), 0);
   s.answer({"3", "5000", "", "", ""}, kKeyN);
   s.m.push_key(keys::kEsc);

@@ -99,10 +99,9 @@ TEST(FillBlock, StaysInsideTheBlockAndTheMemoryHeld) {
 TEST(FatalStop, AnyKeyEndsTheProgramBelowTheCallersLine) {
   pc::ScriptedMachine m;
   m.push_key(pc::key_for_char('x'));
-  static bool returned;
-  returned = false;
+  bool returned = false;
   EXPECT_EQ(run_program(m,
-                        [](App& app) {
+                        [&returned](App& app) {
                           set_position(app, screen_pos(0, 0));
                           print_text(app, "Basic File Missing 115");
                           fatal_stop(app);

@@ -39,8 +39,8 @@ constexpr int kNameBufferBytes = 14;
 // file of 4 GB or more is walked whole and a typed 32-bit offset is checked
 // against its true length.
 struct FileArgs {
-  uint8_t number = 0;         // n
-  uint8_t old_number = 0;     // m, for RenameNumbered
+  uint8_t number = 0;         // the numbered file asked for; the new number for RenameNumbered
+  uint8_t old_number = 0;     // the number renamed, for RenameNumbered
   const char* name = nullptr;
   uint16_t handle = 0;
   uint64_t offset = 0;

@@ -1,0 +1,30 @@
+# The Debian package, built with CPack from a Release build:
+#   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+#   cmake --build build/release && (cd build/release && cpack -G DEB)
+# Depends is worked out by dpkg-shlibdeps from the installed binaries.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tollbrook")
+set(CPACK_PACKAGE_CONTACT "Tollbrook utilities maintainers <maintainers@tollbrook.invalid>"
+  CACHE STRING "Maintainer of the Debian package (Name <address>)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record patcher and heading printer for Tollbrook data files")
+set(CPACK_PACKAGE_DESCRIPTION
+"recpatch walks one of the office application's numbered data files
+(XDAT0.TXT to XDAT255.TXT) in fixed-size records, shows each as a
+hexadecimal dump with its characters, lets you change one byte and delete
+records, and writes the result as a copy; the input is never written.
+headscan runs the application's home menu from its basic files and prints,
+for one named document or a number of files of a directory, the document's
+name and its headings on a PCL printer page. Both are full-screen programs
+for an 80 x 25 terminal. pclview shows captured printer pages as text;
+menus shows and builds the basic files that hold the menus.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, ncurses-term")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The Debian package: builds it with cpack -G DEB from the build tree and
+# inspects it with dpkg-deb. The control fields: the package's name, the
+# project's version, this machine's architecture, a maintainer, a
+# description, and a Depends that dpkg-shlibdeps worked out, naming (with a
+# version) the package of every shared library the programs need, the
+# ncurses and C++ runtime libraries among them. The contents: the programs
+# (stripped), their manual pages, the demo data and the README, all under
+# /usr and owned by root.
+# Usage: package_test.sh BUILD_DIR VERSION PROGRAM...
+set -u
+build=${1:?usage: package_test.sh BUILD_DIR VERSION PROGRAM...}
+version=$2
+shift 2
+programs=("$@")
+package=tollbrook-utilities
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/package_test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+pass() { echo "ok: $*"; }
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  echo "FAIL: cpack -G DEB"
+  exit 1
+fi
+arch=$(dpkg --print-architecture)
+deb=$work/${package}_${version}_$arch.deb
+[ -f "$deb" ] || { ls "$work"; echo "FAIL: no $(basename "$deb")"; exit 1; }
+pass "built $(basename "$deb")"
+
+echo "---- dpkg-deb -I"
+dpkg-deb -I "$deb" | tee "$work/info"
+echo "----"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "$package" ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version), expected $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+field Maintainer | grep -Eq '^[^<>]+ <[^<>@]+@[^<>@]+>$' || fail "Maintainer: $(field Maintainer)"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
+description=$(field Description)
+[ -n "$(head -n1 <<<"$description")" ] && [ "$(wc -l <<<"$description")" -ge 3 ] \
+  || fail "Description without a summary and a long text: [$description]"
+
+# Depends: every package named once, with a version; among them the
+# ncurses and C++ runtime libraries and the C library.
+depends=$(field Depends)
+mapfile -t deps < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//;s/ *$//')
+declare -A named=()
+for d in "${deps[@]}"; do
+  [ -n "$d" ] || { fail "Depends is empty"; continue; }
+  name=${d%% *}
+  [[ $d =~ ^[a-z0-9.+-]+\ \(\>=\ [^\)]+\)$ ]] || fail "Depends entry without a version: [$d]"
+  named[$name]=1
+done
+for lib in libncursesw6 libtinfo6 libstdc++6 libc6; do
+  [ -n "${named[$lib]:-}" ] || fail "Depends lacks $lib: [$depends]"
+done
+
+# The contents.
+dpkg-deb -c "$deb" >"$work/contents"
+paths=$(awk '{print $6}' "$work/contents")
+outside=$(grep -v '^\./usr/' <<<"$paths" | grep -vx '\./')
+[ -z "$outside" ] || fail "entries outside /usr: $outside"
+owners=$(awk '{print $2}' "$work/contents" | sort -u)
+[ "$owners" = root/root ] || fail "owners: $(echo $owners)"
+for p in "${programs[@]}"; do
+  grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$p$" "$work/contents" || fail "no executable ./usr/bin/$p"
+  grep -q " \./usr/share/man/man1/$p\.1\.gz$" "$work/contents" || fail "no manual page ./usr/share/man/man1/$p.1.gz"
+done
+for f in share/$package/XDAT3.TXT share/$package/XDAT4.TXT share/doc/$package/README.md; do
+  grep -Eq "^-rw-r--r-- root/root .* \./usr/$f$" "$work/contents" || fail "no ./usr/$f"
+done
+binaries=$(grep -Ec ' \./usr/bin/[^/]+$' "$work/contents")
+[ "$binaries" -eq ${#programs[@]} ] || fail "$binaries files in ./usr/bin, expected ${#programs[@]}"
+[ $fails -eq 0 ] && pass "dpkg-deb -c lists the programs, their manual pages, the demo data and the README"
+
+# The packaged programs: stripped, and each library they need comes from a
+# package in Depends.
+dpkg-deb -x "$deb" "$work/root"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
+for p in "${programs[@]}"; do
+  exe=$work/root/usr/bin/$p
+  [ -f "$exe" ] || continue
+  file -b "$exe" | grep -q ', stripped' || fail "$p is not stripped: $(file -b "$exe")"
+  for soname in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    so=$(sed 's/[.+]/\\&/g' <<<"$soname")
+    owner=$(dpkg -S "*/$soname" 2>/dev/null \
+      | grep -E "^[^:]+(:$arch)?: /(usr/)?lib/($multiarch/)?$so\$" | head -n1 | cut -d: -f1)
+    [ -n "$owner" ] || { fail "$p needs $soname, which no installed package holds"; continue; }
+    [ -n "${named[$owner]:-}" ] || fail "$p needs $soname of $owner, which Depends lacks"
+  done
+done
+[ $fails -eq 0 ] && pass "Depends: $depends"
+
+[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
+exit $((fails > 0))

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The command line of the project's own tools. Every tool answers --help
+# (on standard output, status 0) and --version (its name, the project and
+# the version), and meets a wrong option with a usage message on standard
+# error and status 2. Then pclview's file argument: a file, standard input
+# and "-" give the same pages, "--" lets a file begin with "-", a second
+# file is a wrong argument (2), a file that cannot be read or an output
+# that cannot be written gives 1 with a message naming it.
+# Usage: command_line_test.sh VERSION TOOL_PATH...
+set -u
+version=${1:?usage: command_line_test.sh VERSION TOOL_PATH...}
+shift
+tools=()
+for t in "$@"; do tools+=("$(cd "$(dirname "$t")" && pwd)/$(basename "$t")"); done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/command_line_test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+pass() { echo "ok: $*"; }
+
+# run TOOL ARGS...: sets rc; standard output and error in $work/out, $work/err.
+run() { "$@" >"$work/out" 2>"$work/err" </dev/null; rc=$?; }
+
+for tool in "${tools[@]}"; do
+  name=$(basename "$tool")
+  run "$tool" --help
+  if [ $rc -eq 0 ] && grep -qi "usage: *$name" "$work/out" && [ ! -s "$work/err" ]; then
+    pass "$name --help"
+  else
+    fail "$name --help: rc=$rc, out=[$(head -c 200 "$work/out")], err=[$(cat "$work/err")]"
+  fi
+  run "$tool" --version
+  if [ $rc -eq 0 ] && [ "$(cat "$work/out")" = "$name (Tollbrook utilities) $version" ]; then
+    pass "$name --version"
+  else
+    fail "$name --version: rc=$rc, [$(cat "$work/out")]"
+  fi
+  run "$tool" --no-such-option
+  if [ $rc -eq 2 ] && [ ! -s "$work/out" ] && grep -qi "usage: *$name" "$work/err" \
+     && grep -q -- "--no-such-option" "$work/err"; then
+    pass "$name --no-such-option: usage on standard error, status 2"
+  else
+    fail "$name --no-such-option: rc=$rc, out=[$(cat "$work/out")], err=[$(cat "$work/err")]"
+  fi
+done
+
+pclview=
+for tool in "${tools[@]}"; do [ "$(basename "$tool")" = pclview ] && pclview=$tool; done
+if [ -z "$pclview" ]; then
+  echo "FAIL: pclview is not among the tools"
+  exit 1
+fi
+
+# Two pages, the second underlined in part.
+printf 'NAME\r\n\x1b&a5CTitle\fA\x1b&dDB\x1b&d@C\f' >"$work/pages.pcl"
+expected=$'---- page 1 ----\nNAME\n     Title\n---- page 2 ----\nABC\n ^'
+run "$pclview" "$work/pages.pcl"
+[ $rc -eq 0 ] && [ "$(cat "$work/out")" = "$expected" ] && pass "pclview FILE" \
+  || fail "pclview FILE: rc=$rc, [$(cat "$work/out")]"
+"$pclview" <"$work/pages.pcl" >"$work/out" 2>"$work/err"
+rc=$?
+[ $rc -eq 0 ] && [ "$(cat "$work/out")" = "$expected" ] && pass "pclview < FILE" \
+  || fail "pclview < FILE: rc=$rc, [$(cat "$work/out")]"
+"$pclview" - <"$work/pages.pcl" >"$work/out" 2>"$work/err"
+rc=$?
+[ $rc -eq 0 ] && [ "$(cat "$work/out")" = "$expected" ] && pass "pclview - < FILE" \
+  || fail "pclview - < FILE: rc=$rc, [$(cat "$work/out")]"
+cp "$work/pages.pcl" "$work/-odd.pcl"
+(cd "$work" && "$pclview" -- -odd.pcl >out 2>err)
+rc=$?
+[ $rc -eq 0 ] && [ "$(cat "$work/out")" = "$expected" ] && pass "pclview -- -odd.pcl" \
+  || fail "pclview -- -odd.pcl: rc=$rc, err=[$(cat "$work/err")]"
+run "$pclview" "$work/pages.pcl" "$work/pages.pcl"
+[ $rc -eq 2 ] && [ ! -s "$work/out" ] && grep -qi "usage: *pclview" "$work/err" \
+  && pass "pclview with two files: status 2" || fail "pclview with two files: rc=$rc, err=[$(cat "$work/err")]"
+run "$pclview" "$work/missing.pcl"
+[ $rc -eq 1 ] && [ ! -s "$work/out" ] && grep -q "missing.pcl" "$work/err" \
+  && pass "pclview on a missing file: status 1" || fail "pclview on a missing file: rc=$rc, err=[$(cat "$work/err")]"
+run "$pclview" "$work"
+[ $rc -eq 1 ] && [ ! -s "$work/out" ] && grep -q "$work" "$work/err" \
+  && pass "pclview on a directory: status 1" || fail "pclview on a directory: rc=$rc, err=[$(cat "$work/err")]"
+if [ -w /dev/full ]; then
+  "$pclview" "$work/pages.pcl" >/dev/full 2>"$work/err"
+  rc=$?
+  [ $rc -eq 1 ] && grep -q "write" "$work/err" && pass "pclview to a full disk: status 1" \
+    || fail "pclview to a full disk: rc=$rc, err=[$(cat "$work/err")]"
+fi
+
+[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
+exit $((fails > 0))
