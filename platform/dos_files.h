@@ -7,7 +7,8 @@
 //    error 3, path not found.
 //  - "\" and "/" both separate directories. "C:\DOCS\A.TXT" and "C:A.TXT"
 //    both lie under drive C's directory (each drive's current directory is
-//    its root).
+//    its root). ".." goes up by the name; on a drive it never goes above
+//    the drive's root: such a name is error 3, path not found.
 //  - A name without a drive is taken as a host path: an absolute one
 //    ("/tmp/x") as it stands, a relative one ("A.TXT", "../x") from drive
 //    C's directory, which is the process's current directory unless
@@ -30,8 +31,11 @@
 // write in one, made inside the host kernel where it can be.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,6 +76,18 @@ static_assert(offsetof(FindData, name) == 30);
 inline constexpr uint8_t kAccessRead = 0;
 inline constexpr uint8_t kAccessWrite = 1;
 inline constexpr uint8_t kAccessReadWrite = 2;
+
+// A test's hand in the host calls behind the file services, to see what
+// the programs make of a failing disk: asked before each host read, write,
+// seek, close and kernel copy of an open file, it may make that call fail
+// with an errno or move fewer bytes than asked. Without one the host alone
+// decides.
+enum class HostCall : uint8_t { Read, Write, Seek, Close, Copy };
+struct HostFault {
+  int error = 0;             // the errno the call fails with; 0: it is made
+  size_t most = SIZE_MAX;    // a read, write or copy moves at most this many bytes
+};
+using FaultHook = std::function<HostFault(HostCall call)>;
 
 class DosFiles {
  public:
@@ -130,6 +146,8 @@ class DosFiles {
   // The host path a DOS name stands for; error 3 when its drive or directory
   // is missing.
   DosResult host_path(const char* name, std::string& path) const;
+  void set_fault_hook(FaultHook hook) { fault_hook_ = std::move(hook); }
+
   // Whether the file open on handle is the file the name stands for,
   // whatever name reached it (another case, a link, another drive onto the
   // same directory): value 1 when it is, 0 when not or when the name is
@@ -139,6 +157,13 @@ class DosFiles {
  private:
   int host_fd(uint16_t handle) const;  // -1 when the handle is not open
   DosResult fill_dta();
+  // The host calls, through the fault hook when there is one.
+  ssize_t host_read(int fd, void* buffer, size_t count);
+  ssize_t host_write(int fd, const void* buffer, size_t count);
+  off_t host_seek(int fd, off_t distance, int whence);
+  int host_close(int fd);
+  ssize_t host_copy(int in, int out, size_t count);
+  FaultHook fault_hook_;
 
   DriveMap drives_;
   std::vector<int> handles_;  // DOS handle - 5 -> host fd, -1 when free

@@ -101,6 +101,32 @@ TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
   EXPECT_EQ(f.host_path("C:\\NONE\\A.TXT", path).error, pc::kErrPathNotFound);
 }
 
+// ".." on a drive goes up by the name and stops at the drive's root; a
+// host path goes where it leads.
+TEST(DosFiles, ParentDirectoriesOnADriveStayOnTheDrive) {
+  TempDir x;
+  fs::create_directories(x.path() + "/d/sub");
+  put_file(x.path() + "/outside.txt", "outside");
+  put_file(x.path() + "/d/top.txt", "top");
+  fs::create_directory_symlink(x.path(), x.path() + "/d/sub/away");
+  pc::ScriptedMachine m({{'D', x.path() + "/d"}});
+  pc::DosFiles& f = m.files();
+  for (const char* name : {"D:SUB\\..\\TOP.TXT", "D:\\SUB\\.\\..\\top.txt", "D:NONE\\..\\TOP.TXT",
+                           "D:SUB\\AWAY\\..\\..\\TOP.TXT"}) {
+    const pc::DosResult h = f.open(name, pc::kAccessRead);
+    ASSERT_FALSE(h.carry) << name;
+    EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "top") << name;
+    f.close(static_cast<uint16_t>(h.value));
+  }
+  std::string path;
+  for (const char* name : {"D:..\\OUTSIDE.TXT", "D:\\..", "D:SUB\\..\\..\\outside.txt", "\\..\\x"}) {
+    EXPECT_EQ(f.open(name, pc::kAccessRead).error, pc::kErrPathNotFound) << name;
+    EXPECT_EQ(f.host_path(name, path).error, pc::kErrPathNotFound) << name;
+  }
+  const std::string host = x.path() + "/d/../outside.txt";
+  EXPECT_FALSE(f.open(host.c_str(), pc::kAccessRead).carry);
+}
+
 TEST(DosFiles, AnOpenFileIsKnownUnderEveryNameThatReachesIt) {
   pc::ScriptedMachine m;
   pc::DosFiles& f = m.files();

@@ -908,7 +908,7 @@ bool at_status_line(pc::ScriptedMachine& mm) { return mm.row_text(24, 0, 6) == "
 
 TEST(RecpatchFiles, AStartOffsetInAFileOfFourGigabytesAndMoreIsTakenAgainstItsTrueLength) {
   Session s;
-  put_file(s.c("XDAT3.TXT"), Bytes{});
+  s.put("XDAT3.TXT", {});
   ASSERT_EQ(truncate(s.c("XDAT3.TXT").c_str(), static_cast<off_t>((uint64_t{1} << 32) + 993)), 0);
   s.answer({"3", "5000", "", "", ""}, kKeyN);
   s.m.push_key(keys::kEsc);

@@ -1,8 +1,10 @@
 // The block engine: one whole-file pass in blocks, with the running block
-// counter on the bottom line and write-back of changed blocks. The rest of
-// a file that the visitor has sent to a copy as it stands goes there
-// without being read, and each of its blocks is still counted and handed
-// over, so that the counter runs on as it would have.
+// counter on the bottom line and write-back of changed blocks. The counter
+// is the sign of life of a long pass: the machine is told of each block, so
+// that the screen shows it between key waits too. The rest of a file that
+// the visitor has sent to a copy as it stands goes there without being
+// read, and each of its blocks is still counted and handed over, so that
+// the counter runs on as it would have.
 //
 // The file's true length and the bytes really read rule: positions are
 // 64-bit, a start beyond a file that has shrunk since is its end, and the
@@ -59,6 +61,7 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor&
       print_text(app, "Pass ");
       print_number(app, f.pass_number);
     }
+    app.pc.show_progress();
     visitor(app, block, count, handle);
     if (f.block_changed && block) {
       file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
