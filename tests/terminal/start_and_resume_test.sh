@@ -74,7 +74,7 @@ fi
 
 # --- Ctrl-Z, fg, Esc in an interactive shell -------------------------------
 tmx new-session -d -s sh -x 80 -y 25 -c "$work" \
-  "env -i HOME=$work PATH=$PATH TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 PS1='$ ' bash --norc --noprofile -i"
+  "env -i HOME=$work HISTFILE=/dev/null PATH=$PATH TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 PS1='$ ' bash --norc --noprofile -i"
 alternate() { [ "$(tmx display-message -p -t sh '#{alternate_on}')" = "$1" ]; }
 modes() { tmx display-message -p -t sh '#{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{wrap_flag} #{mouse_any_flag}'; }
 wait_until 50 screen_has sh '$' || fail "the shell did not start"
