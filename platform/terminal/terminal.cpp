@@ -22,6 +22,7 @@
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/terminal/tty_guard.h"
 #include "platform/visible_text.h"
 
@@ -285,7 +286,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
     t.ended = true;
     return std::unique_ptr<TerminalMachine>();
   };
-  t.screen = newterm(nullptr, stdout, stdin);
+  if (terminal_type_known(kOut)) t.screen = newterm(nullptr, stdout, stdin);
   if (t.screen == nullptr) {
     return refuse("is not known here; set TERM to the type of your terminal, "
                   "e.g. xterm-256color, tmux-256color or linux.");

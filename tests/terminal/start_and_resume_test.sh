@@ -55,19 +55,26 @@ printf '\e]0;OWNED\a\e[2J' >"$work/hostile.term"
 if refused hostile "is not known here"; then
   grep -qF '"\x1B]0;OWNED\x07\x1B[2J"' "$work/hostile.err" \
     && pass "hostile TERM: shown escaped" || fail "hostile TERM: message '$(cat -v "$work/hostile.err")'"
-  # The message reaches the pane itself too.
+  # On the pane itself: the line before stays and the whole message stands
+  # there; nothing of it was taken as a command. (The pane's history is
+  # read too: tmux may scroll a new pane's first line into it.)
   tmx new-session -d -s shown -x 80 -y 25 \
     "echo MARK-shown; TERM=\$(cat $work/hostile.term) $bin; echo \$? >$work/shown.rc"
   wait_until 50 test -s "$work/shown.rc"
+  shown=$(tmx capture-pane -p -S - -t shown)
   title=$(tmx display-message -p -t shown '#{pane_title}')
   [ "$title" != OWNED ] && pass "hostile TERM: the title is untouched" || fail "hostile TERM: title set to $title"
-  screen_has shown MARK-shown && pass "hostile TERM: the screen was not cleared" \
-    || fail "hostile TERM: the screen was cleared: $(pane shown | head -3)"
+  if grep -qF MARK-shown <<<"$shown" &&
+     grep -qF 'The terminal type "\x1B]0;OWNED\x07\x1B[2J" (TERM) is not known here' <<<"$shown"; then
+    pass "hostile TERM: the screen is not cleared and the message stands whole"
+  else
+    fail "hostile TERM: the pane shows $(head -4 <<<"$shown")"
+  fi
 fi
 
 # --- Ctrl-Z, fg, Esc in an interactive shell -------------------------------
 tmx new-session -d -s sh -x 80 -y 25 -c "$work" \
-  "env -i HOME=$work PATH=$PATH TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 PS1='$ ' bash --norc --noprofile -i"
+  "env -i HOME=$work HISTFILE=/dev/null PATH=$PATH TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 PS1='$ ' bash --norc --noprofile -i"
 alternate() { [ "$(tmx display-message -p -t sh '#{alternate_on}')" = "$1" ]; }
 modes() { tmx display-message -p -t sh '#{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{wrap_flag} #{mouse_any_flag}'; }
 wait_until 50 screen_has sh '$' || fail "the shell did not start"
