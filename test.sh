@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a g++ build (which also compiles the
 # benchmarks, without running them), then a clang build with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Installs the Debian
-# packages it needs first.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the libFuzzer
+# targets, each for a short fixed number of runs from its seed corpus.
+# Installs the Debian packages it needs first.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
@@ -20,3 +21,5 @@ run_suite build/test -DCMAKE_CXX_COMPILER=g++ -DBUILD_BENCHMARKS=ON
 echo "== sanitizer build (clang++, ASan + UBSan)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/sanitize -DCMAKE_CXX_COMPILER=clang++ -DSANITIZE=ON
+echo "== fuzz targets (clang, libFuzzer + ASan + UBSan), a short run of each"
+./tools/fuzz.sh -r 20000

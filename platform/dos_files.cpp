@@ -13,6 +13,8 @@
 
 namespace pc {
 
+static_assert(sizeof(off_t) == 8, "files of 4 GB and more need 64-bit host positions");
+
 namespace {
 
 // The host's errno as DOS would have reported the failure. The one place
@@ -124,27 +126,43 @@ struct Resolved {
 Resolved resolve(const DriveMap& drives, const std::string& name) {
   std::string rest = name;
   std::string path;
+  // A name on a drive (or from drive C's root) is a DOS name: ".." goes up
+  // within the drive and never above its root, as DOS says "path not
+  // found" there. Any other name is a host path and goes where it leads.
+  bool dos_name = false;
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
     path = drives[static_cast<size_t>(fold(rest[0]) - 'A')];
     if (path.empty()) return {kErrPathNotFound, {}};
     rest.erase(0, 2);
+    dos_name = true;
   } else if (!rest.empty() && rest[0] == '/') {
     path = "/";
   } else {
     path = drives['C' - 'A'].empty() ? "." : drives['C' - 'A'];
+    dos_name = !rest.empty() && rest[0] == '\\';
   }
   std::replace(rest.begin(), rest.end(), '\\', '/');
   bool searching = true;  // no use looking inside a directory that is not there
+  int depth = 0;          // components below the start
   size_t at = 0;
   while (at <= rest.size()) {
     size_t end = rest.find('/', at);
     if (end == std::string::npos) end = rest.size();
     const std::string part = rest.substr(at, end - at);
     at = end + 1;
-    if (part.empty()) continue;
-    std::string exact = join(path, part);
+    if (part.empty() || part == ".") continue;
     struct stat st;
-    if (!searching || part == "." || part == ".." || lstat(exact.c_str(), &st) == 0) {
+    if (part == ".." && depth > 0) {
+      // Up as DOS goes up, by the name: a link does not lead elsewhere.
+      path = parent_of(path);
+      --depth;
+      searching = lstat(path.c_str(), &st) == 0;
+      continue;
+    }
+    if (part == ".." && dos_name) return {kErrPathNotFound, {}};
+    if (part != "..") ++depth;
+    std::string exact = join(path, part);
+    if (!searching || part == ".." || lstat(exact.c_str(), &st) == 0) {
       path = std::move(exact);
       continue;
     }
@@ -180,6 +198,50 @@ DosFiles::DosFiles(DriveMap drives)
 DosFiles::~DosFiles() {
   for (int fd : handles_)
     if (fd >= 0) ::close(fd);
+}
+
+ssize_t DosFiles::host_read(int fd, void* buffer, size_t count) {
+  if (fault_hook_) {
+    const HostFault f = fault_hook_(HostCall::Read);
+    if (f.error) return errno = f.error, -1;
+    count = std::min(count, f.most);
+  }
+  return ::read(fd, buffer, count);
+}
+
+ssize_t DosFiles::host_write(int fd, const void* buffer, size_t count) {
+  if (fault_hook_) {
+    const HostFault f = fault_hook_(HostCall::Write);
+    if (f.error) return errno = f.error, -1;
+    count = std::min(count, f.most);
+  }
+  return ::write(fd, buffer, count);
+}
+
+off_t DosFiles::host_seek(int fd, off_t distance, int whence) {
+  if (fault_hook_) {
+    if (const HostFault f = fault_hook_(HostCall::Seek); f.error) return errno = f.error, -1;
+  }
+  return lseek(fd, distance, whence);
+}
+
+// The handle is gone whatever the hook says, as with the host's own close.
+int DosFiles::host_close(int fd) {
+  const int r = ::close(fd);
+  if (fault_hook_) {
+    if (const HostFault f = fault_hook_(HostCall::Close); f.error) return errno = f.error, -1;
+  }
+  return r;
+}
+
+ssize_t DosFiles::host_copy(int in, int out, size_t count) {
+  if (fault_hook_) {
+    const HostFault f = fault_hook_(HostCall::Copy);
+    if (f.error) return errno = f.error, -1;
+    count = std::min(count, f.most);
+    if (count == 0) return 0;
+  }
+  return copy_file_range(in, nullptr, out, nullptr, count, 0);
 }
 
 int DosFiles::host_fd(uint16_t handle) const {
@@ -236,7 +298,7 @@ DosResult DosFiles::close(uint16_t handle) {
   const int fd = host_fd(handle);
   if (fd < 0) return DosResult::fail(kErrInvalidHandle);
   handles_[handle - kFirstHandle] = -1;
-  if (::close(fd) != 0 && errno != EINTR) return host_failure({});
+  if (host_close(fd) != 0 && errno != EINTR) return host_failure({});
   return DosResult::ok();
 }
 
@@ -246,7 +308,7 @@ DosResult DosFiles::read(uint16_t handle, void* buffer, uint16_t count) {
   auto* p = static_cast<uint8_t*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::read(fd, p + done, count - done);
+    const ssize_t n = host_read(fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return host_failure({});
@@ -263,7 +325,7 @@ DosResult DosFiles::write(uint16_t handle, const void* buffer, uint16_t count) {
   const auto* p = static_cast<const uint8_t*>(buffer);
   uint32_t done = 0;
   while (done < count) {
-    const ssize_t n = ::write(fd, p + done, count - done);
+    const ssize_t n = host_write(fd, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return host_failure({});
@@ -284,20 +346,14 @@ DosResult DosFiles::remove(const char* name) {
   return DosResult::ok();
 }
 
-DosResult DosFiles::seek(uint16_t handle, uint8_t method, int32_t distance) {
+DosResult DosFiles::seek(uint16_t handle, uint8_t method, int64_t distance) {
   const int fd = host_fd(handle);
   if (fd < 0) return DosResult::fail(kErrInvalidHandle);
-  off_t to;
-  int whence;
-  switch (method) {
-    case 0: to = static_cast<uint32_t>(distance), whence = SEEK_SET; break;
-    case 1: to = distance, whence = SEEK_CUR; break;
-    case 2: to = distance, whence = SEEK_END; break;
-    default: return DosResult::fail(kErrInvalidFunction);
-  }
-  const off_t at = lseek(fd, to, whence);
+  constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  if (method > 2) return DosResult::fail(kErrInvalidFunction);
+  const off_t at = host_seek(fd, static_cast<off_t>(distance), kWhence[method]);
   if (at < 0) return host_failure({});
-  return DosResult::ok(static_cast<uint32_t>(at));
+  return DosResult::ok(static_cast<uint64_t>(at));
 }
 
 DosResult DosFiles::rename(const char* from, const char* to) {
@@ -310,6 +366,49 @@ DosResult DosFiles::rename(const char* from, const char* to) {
   if (lstat(t.path.c_str(), &st) == 0) return DosResult::fail(kErrAccessDenied);
   if (::rename(f.path.c_str(), t.path.c_str()) != 0) return host_failure(t.path);
   return DosResult::ok();
+}
+
+namespace {
+
+// How the kernel says it will not make a copy itself: another file system,
+// a file that is not a regular one, an old kernel. Any other error is the
+// copy's failure.
+bool kernel_declines(int host_errno) {
+  return host_errno == EXDEV || host_errno == EINVAL || host_errno == EOPNOTSUPP || host_errno == ENOSYS;
+}
+
+}  // namespace
+
+DosResult DosFiles::copy(uint16_t from, uint16_t to, uint32_t count) {
+  const int in = host_fd(from);
+  const int out = host_fd(to);
+  if (in < 0 || out < 0) return DosResult::fail(kErrInvalidHandle);
+  uint32_t done = 0;
+  bool in_kernel = kernel_copy_;
+  while (done < count) {
+    if (in_kernel) {
+      const ssize_t n = host_copy(in, out, count - done);
+      if (n > 0) {
+        done += static_cast<uint32_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && !kernel_declines(errno)) return host_failure({});
+      // Declined, or nothing more: a special file can say it has ended
+      // when it has not, so the read decides where the end is.
+      in_kernel = false;
+      continue;
+    }
+    copy_chunk_.resize(UINT16_MAX);
+    const auto chunk = static_cast<uint16_t>(std::min<uint32_t>(count - done, UINT16_MAX));
+    const DosResult r = read(from, copy_chunk_.data(), chunk);
+    if (r.carry) return r;
+    if (r.value == 0) break;  // the end of the file
+    const DosResult w = write(to, copy_chunk_.data(), static_cast<uint16_t>(r.value));
+    if (w.carry) return w;
+    done += static_cast<uint32_t>(r.value);
+  }
+  return DosResult::ok(done);
 }
 
 DosResult DosFiles::find_first(const char* pattern, uint16_t attribute_mask) {

@@ -7,7 +7,8 @@
 //    error 3, path not found.
 //  - "\" and "/" both separate directories. "C:\DOCS\A.TXT" and "C:A.TXT"
 //    both lie under drive C's directory (each drive's current directory is
-//    its root).
+//    its root). ".." goes up by the name; on a drive it never goes above
+//    the drive's root: such a name is error 3, path not found.
 //  - A name without a drive is taken as a host path: an absolute one
 //    ("/tmp/x") as it stands, a relative one ("A.TXT", "../x") from drive
 //    C's directory, which is the process's current directory unless
@@ -26,10 +27,16 @@
 // delete, whoever runs the program), 6 invalid handle, 12 invalid access
 // mode, 17 not same device, 18 no more files, 39 disk full (a write the
 // disk could not take whole is a failure, never a short count).
+//
+// Beside DOS's own calls there is one of this PC's: copy, a read and a
+// write in one, made inside the host kernel where it can be.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +78,18 @@ inline constexpr uint8_t kAccessRead = 0;
 inline constexpr uint8_t kAccessWrite = 1;
 inline constexpr uint8_t kAccessReadWrite = 2;
 
+// A test's hand in the host calls behind the file services, to see what
+// the programs make of a failing disk: asked before each host read, write,
+// seek, close and kernel copy of an open file, it may make that call fail
+// with an errno or move fewer bytes than asked. Without one the host alone
+// decides.
+enum class HostCall : uint8_t { Read, Write, Seek, Close, Copy };
+struct HostFault {
+  int error = 0;             // the errno the call fails with; 0: it is made
+  size_t most = SIZE_MAX;    // a read, write or copy moves at most this many bytes
+};
+using FaultHook = std::function<HostFault(HostCall call)>;
+
 class DosFiles {
  public:
   // Handles 0-4 are DOS's standard devices and are not served here; files
@@ -96,11 +115,23 @@ class DosFiles {
   // A count of 0 writes nothing.
   DosResult write(uint16_t handle, const void* buffer, uint16_t count);
   DosResult remove(const char* name);                                    // 41h
-  // 42h: method 0 from the start (distance taken unsigned), 1 from the
-  // current position, 2 from the end; value = new position.
-  DosResult seek(uint16_t handle, uint8_t method, int32_t distance);
+  // 42h: method 0 from the start, 1 from the current position, 2 from the
+  // end; value = new position. Distances and positions are 64-bit, wider
+  // than DOS's, so that no file is too long to be walked whole.
+  DosResult seek(uint16_t handle, uint8_t method, int64_t distance);
   // 56h: error 5 when the new name exists already.
   DosResult rename(const char* from, const char* to);
+
+  // Copies count bytes from the position of `from` to the position of `to`;
+  // both move on by what was copied. value = bytes copied, fewer than count
+  // only at the end of from's file; failures as for read and write (39 when
+  // the disk cannot take the bytes whole). The host kernel copies
+  // (copy_file_range) where it will; where it declines (another file
+  // system, a special file, whose size may not be its content) or while
+  // kernel copies are off, the bytes go through a read and a write.
+  DosResult copy(uint16_t from, uint16_t to, uint32_t count);
+  // On at the start; off sends every copy through the read and write.
+  void set_kernel_copy(bool on) { kernel_copy_ = on; }
 
   void set_dta(void* dta) { dta_ = dta; }     // 1Ah
   void* get_dta() const { return dta_; }      // 2Fh: the own default until set
@@ -116,6 +147,8 @@ class DosFiles {
   // The host path a DOS name stands for; error 3 when its drive or directory
   // is missing.
   DosResult host_path(const char* name, std::string& path) const;
+  void set_fault_hook(FaultHook hook) { fault_hook_ = std::move(hook); }
+
   // Whether the file open on handle is the file the name stands for,
   // whatever name reached it (another case, a link, another drive onto the
   // same directory): value 1 when it is, 0 when not or when the name is
@@ -125,9 +158,18 @@ class DosFiles {
  private:
   int host_fd(uint16_t handle) const;  // -1 when the handle is not open
   DosResult fill_dta();
+  // The host calls, through the fault hook when there is one.
+  ssize_t host_read(int fd, void* buffer, size_t count);
+  ssize_t host_write(int fd, const void* buffer, size_t count);
+  off_t host_seek(int fd, off_t distance, int whence);
+  int host_close(int fd);
+  ssize_t host_copy(int in, int out, size_t count);
+  FaultHook fault_hook_;
 
   DriveMap drives_;
   std::vector<int> handles_;  // DOS handle - 5 -> host fd, -1 when free
+  bool kernel_copy_ = true;
+  std::vector<uint8_t> copy_chunk_;  // the read and write copy's buffer, made on first use
   FindData default_dta_{};
   void* dta_ = &default_dta_;
   std::vector<std::string> found_;  // names matched by the last find first

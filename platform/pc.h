@@ -87,6 +87,11 @@ class Machine {
   virtual uint8_t printer_status() = 0;      // 02h
   virtual void printer_byte(uint8_t c) = 0;  // 00h
 
+  // The program is at work between key waits (a block of a long pass): a
+  // machine that shows the screen brings it up to date now and then, so
+  // that the pass counter is seen to move.
+  virtual void show_progress() {}
+
   // Called once on every way out of a program (normal end, 4Ch, an
   // uncaught error): hand back the terminal, flush the printer.
   virtual void end_session() {}

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "platform/pc.h"
+#include "platform/visible_text.h"
 
 extern char** environ;
 
@@ -95,7 +96,8 @@ PrinterPort::PrinterPort(std::optional<std::string> lpt1)
 
 PrinterPort::~PrinterPort() {
   const std::string said = finish();
-  if (!said.empty()) std::fputs(said.c_str(), stderr);
+  // The text holds names from LPT1 and a command's own output.
+  if (!said.empty()) std::fputs(visible_lines(said).c_str(), stderr);
 }
 
 uint8_t PrinterPort::status() {

@@ -120,7 +120,7 @@ void ask_start(App& app, PatchJob& job) {
   if (a.empty) return;
   FileArgs seek;
   seek.handle = job.input_handle;
-  const uint32_t length = file_service(app, SeekEnd, seek).position;
+  const uint64_t length = file_service(app, SeekEnd, seek).position;
   if (a.value > length) abort_dialogue(app, job);
   job.start_offset = a.value;
 }

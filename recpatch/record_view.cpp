@@ -1,7 +1,10 @@
 // The record view: cuts each block into records, shows the records at or
-// after the view offset as a dump, offers the change byte, and gathers the
-// records that are not deleted for the copy. The input file is never
-// written: block_changed is left alone.
+// after the view offset as a dump, offers the change byte, and sends the
+// records that are not deleted to the copy: a block whose records are all
+// kept goes from the input buffer as it is, only a block with a deleted
+// record is gathered in the copy buffer. Once nothing more can be shown,
+// deleted or changed, the rest of the file goes to the copy as it stands.
+// The input file is never written: block_changed is left alone.
 #include <cstring>
 #include <limits>
 
@@ -34,12 +37,12 @@ void show_byte(App& app, uint32_t j, uint8_t b) {
 }
 
 // An offset or record number, unsigned, in decimal.
-void print_unsigned(App& app, uint32_t v) {
-  if (v <= static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
+void print_unsigned(App& app, uint64_t v) {
+  if (v <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
     print_number(app, static_cast<int32_t>(v));
     return;
   }
-  print_number(app, static_cast<int32_t>(v / 10));
+  print_unsigned(app, v / 10);
   put_char(app, static_cast<uint8_t>('0' + v % 10));
 }
 
@@ -75,9 +78,25 @@ Choice ask_operator(App& app, PatchJob& job) {
   }
 }
 
+// A block the engine sent to the copy as it stands: nothing is shown, the
+// screen is cleared as its first record would have cleared it, and the
+// counts move on as if its records had been walked.
+void pass_copied_block(App& app, PatchJob& job, uint16_t length) {
+  job.block_length = length;
+  job.copy_fill = length;
+  if (length == 0) return;
+  clear_screen(app);
+  const uint32_t size = job.record_size;
+  const uint32_t records = (length + size - 1) / size;
+  // Only the file's last record can be short; the shorter size stays.
+  job.record_size = static_cast<uint16_t>(length - (records - 1) * size);
+  job.record_number += records;
+  job.block_base += length;
+}
+
 }  // namespace
 
-bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint32_t pass_offset) {
+bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset) {
   print_at(app, 10, "Change Byte ");
   print_unsigned(app, job.start_offset + pass_offset);
   print_at(app, 30, "Equal To ");
@@ -97,8 +116,16 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint32_t pass_offset
 }
 
 void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
+  if (!buffer) {
+    pass_copied_block(app, job, length);
+    return;
+  }
   job.block_length = length;
   job.copy_fill = 0;
+  // Set at the block's first deleted record: from then on the kept records
+  // are gathered in copy_buffer. Until then they are the block's first
+  // copy_fill bytes, as they stand in the input buffer.
+  bool gathering = false;
   uint16_t p = 0;
   uint16_t left = length;
   bool clear_next = true;
@@ -107,12 +134,12 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
     // Only the file's last record can be short; the shorter size stays.
     if (left <= job.record_size) job.record_size = left;
     const uint16_t size = job.record_size;
-    const uint32_t first = job.block_base + p;
+    const uint64_t first = job.block_base + p;
     const bool displayed = first >= job.view_offset;
     Choice choice = Choice::Keep;
     if (displayed) {
       for (uint16_t j = 0; j < size; ++j) {
-        const uint32_t offset = first + j;
+        const uint64_t offset = first + j;
         show_byte(app, j, buffer[p + j]);
         if (offset == job.change_offset && job.change_offset != kNoOffset &&
             !patch_dialogue(app, job, buffer[p + j], offset)) {
@@ -130,8 +157,12 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
         return;
       }
     }
+    if (job.write_copy && choice == Choice::Delete && !gathering) {
+      std::memcpy(job.copy_buffer, buffer, job.copy_fill);
+      gathering = true;
+    }
     if (job.write_copy && choice == Choice::Keep) {
-      std::memcpy(job.copy_buffer + job.copy_fill, buffer + p, size);
+      if (gathering) std::memcpy(job.copy_buffer + job.copy_fill, buffer + p, size);
       job.copy_fill = static_cast<uint16_t>(job.copy_fill + size);
     }
     p = static_cast<uint16_t>(p + size);
@@ -142,9 +173,11 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
   if (job.write_copy) {
     FileArgs append;
     append.handle = job.copy_handle;
-    append.buffer = job.copy_buffer;
+    append.buffer = gathering ? job.copy_buffer : buffer;
     append.count = job.copy_fill;
     file_service(app, Append, append);
+    // Running to the end: no later record can be shown, deleted or changed.
+    if (job.view_offset == kNoOffset) app.files.rest_to = job.copy_handle;
   }
   job.block_base += length;
 }

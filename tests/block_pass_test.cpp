@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <fstream>
 #include <iterator>
@@ -27,14 +29,25 @@ struct Recorder {
   pc::ScriptedMachine* machine;
   int stop_at = -1;
   int change_at = -1;
+  // On this call the visitor sends the rest of the file to rest_handle and
+  // calls at_rest.
+  int rest_at = -1;
+  uint16_t rest_handle = 0;
+  std::function<void()> at_rest{};
   std::vector<Call> calls;
+  std::vector<bool> had_buffer{};
 };
 
 void record(App& app, Recorder& r, uint8_t* buffer, uint16_t length) {
   const int index = static_cast<int>(r.calls.size());
   const pc::ScriptedMachine& m = *r.machine;
-  r.calls.push_back({std::string(reinterpret_cast<char*>(buffer), length), app.files.pass_number,
-                     m.row_text(24, 0, m.cursor_col()), m.cursor_row(), m.cursor_col()});
+  r.had_buffer.push_back(buffer != nullptr);
+  r.calls.push_back({buffer ? std::string(reinterpret_cast<char*>(buffer), length) : std::string(length, '?'),
+                     app.files.pass_number, m.row_text(24, 0, m.cursor_col()), m.cursor_row(), m.cursor_col()});
+  if (index == r.rest_at) {
+    app.files.rest_to = r.rest_handle;
+    if (r.at_rest) r.at_rest();
+  }
   if (index == r.change_at) {
     for (uint16_t i = 0; i < length; ++i)
       if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<uint8_t>(buffer[i] - 32);
@@ -57,10 +70,11 @@ struct BlockPass : ::testing::Test {
   uint16_t pass_again(std::optional<uint32_t> start = std::nullopt) {
     const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
     EXPECT_FALSE(f.failed);
-    block_pass(
-        app, f.handle, buffer,
-        [this](App& a, uint8_t* b, uint16_t length, uint16_t) { record(a, rec, b, length); }, start);
+    block_pass(app, f.handle, buffer, recorder(), start);
     return f.handle;
+  }
+  RecordVisitor recorder() {
+    return [this](App& a, uint8_t* b, uint16_t length, uint16_t) { record(a, rec, b, length); };
   }
   std::vector<std::string> blocks() const {
     std::vector<std::string> out;
@@ -174,6 +188,168 @@ TEST_F(BlockPass, FullSizeBlocksFillTheBufferFromItsStart) {
   EXPECT_EQ(rec.calls[0].bytes, data.substr(0, 64000));
   EXPECT_EQ(rec.calls[1].bytes, data.substr(64000, 64000));
   EXPECT_EQ(rec.calls[2].bytes, data.substr(128000));
+}
+
+// The rest sent to another file: the later blocks go there as they stand,
+// each counted as a block and handed to the visitor without its bytes.
+TEST_F(BlockPass, TheRestGoesToTheOtherFileBlockByBlockWithoutBeingRead) {
+  for (const bool kernel : {true, false}) {
+    SCOPED_TRACE(kernel ? "kernel copy" : "read and write");
+    rec = Recorder{.machine = &m, .calls = {}};
+    m.files().set_kernel_copy(kernel);
+    app.files.block_size = 4;
+    app.files.pass_number = 0;
+    put_file(m.path_on_c("COPY.TXT"), "<");
+    rec.rest_handle = file_service(app, OpenByName, {.name = "C:COPY.TXT"}).handle;
+    rec.rest_at = 0;
+    // The visitor's own write, at the copy's end, goes before the rest.
+    rec.at_rest = [&] {
+      file_service(app, Append, {.handle = rec.rest_handle, .buffer = buffer, .count = 2});
+    };
+    const uint16_t h = pass("abcdefghijk", 1);
+    EXPECT_EQ(blocks(), (std::vector<std::string>{"bcde", "????", "??"}));
+    EXPECT_EQ(rec.had_buffer, (std::vector<bool>{true, false, false}));
+    ASSERT_EQ(rec.calls.size(), 3u);
+    EXPECT_EQ(rec.calls[1].counter, "Pass 2");
+    EXPECT_EQ(rec.calls[2].counter, "Pass 3");
+    EXPECT_EQ(m.row_text(24, 0, 7), "Pass 3 ");
+    EXPECT_TRUE(closed(h));
+    EXPECT_FALSE(app.files.rest_to.has_value());
+    file_service(app, Close, {.handle = rec.rest_handle});
+    EXPECT_EQ(file_text(m.path_on_c("COPY.TXT")), "<bcfghijk");
+    EXPECT_EQ(file_text(m.path_on_c("DATA.TXT")), "abcdefghijk");
+  }
+}
+
+// Full-size blocks: the rest is copied ahead in runs of many blocks, and
+// each block is still counted and handed over on its own; a file that ends
+// early inside a run ends the pass at the block where its bytes end.
+TEST_F(BlockPass, TheRestIsCopiedAheadInLongRunsAndHandedOverBlockByBlock) {
+  struct Case {
+    const char* name;
+    uint64_t cut_to;  // the file's length once the rest is sent; 0: as it was
+    size_t calls;
+    uint16_t last;  // the last call's length
+  };
+  const Case cases[] = {
+      {"whole", 0, 71, 123},
+      {"cut in the second run", 64000 * 67 + 10, 68, 10},
+  };
+  std::string data(64000 * 70 + 123, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 64000);
+  for (const bool kernel : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (kernel ? ", kernel copy" : ", read and write"));
+      rec = Recorder{.machine = &m, .calls = {}};
+      m.files().set_kernel_copy(kernel);
+      app.files.block_size = 64000;
+      app.files.pass_number = 0;
+      const FileResult copy = file_service(app, CreateByName, {.name = "C:COPY.TXT"});
+      rec.rest_handle = copy.handle;
+      rec.rest_at = 0;
+      if (c.cut_to) rec.at_rest = [&] { std::filesystem::resize_file(m.path_on_c("DATA.TXT"), c.cut_to); };
+      pass(data);
+      file_service(app, Close, {.handle = copy.handle});
+      ASSERT_EQ(rec.calls.size(), c.calls);
+      for (size_t i = 0; i < c.calls; ++i) {
+        EXPECT_EQ(rec.calls[i].pass_number, i + 1) << i;
+        EXPECT_EQ(rec.calls[i].bytes.size(), i + 1 < c.calls ? 64000u : c.last) << i;
+      }
+      EXPECT_EQ(rec.calls.back().counter, "Pass " + std::to_string(c.calls));
+      const uint64_t end = c.cut_to ? c.cut_to : data.size();
+      EXPECT_TRUE(file_text(m.path_on_c("COPY.TXT")) == data.substr(64000, end - 64000));
+    }
+  }
+}
+
+// A file that shrinks while its rest is copied: the copy ends where the
+// file now ends, the visitor is told the bytes copied, and the pass ends.
+TEST_F(BlockPass, TheRestEndsWhereTheFileNowEnds) {
+  for (const bool kernel : {true, false}) {
+    SCOPED_TRACE(kernel ? "kernel copy" : "read and write");
+    rec = Recorder{.machine = &m, .calls = {}};
+    m.files().set_kernel_copy(kernel);
+    app.files.block_size = 4;
+    const FileResult copy = file_service(app, CreateByName, {.name = "C:COPY.TXT"});
+    rec.rest_handle = copy.handle;
+    rec.rest_at = 0;
+    rec.at_rest = [&] { std::filesystem::resize_file(m.path_on_c("DATA.TXT"), 6); };
+    const uint16_t h = pass("abcdefghijklmnop");
+    EXPECT_EQ(blocks(), (std::vector<std::string>{"abcd", "??"}));
+    EXPECT_TRUE(closed(h));
+    file_service(app, Close, {.handle = copy.handle});
+    EXPECT_EQ(file_text(m.path_on_c("COPY.TXT")), "ef");
+  }
+}
+
+// Files of 4 GB and more are sparse here: they cost no disk, and the pass
+// starts near the 4 GB line so that it is read in a moment.
+constexpr uint64_t k4G = uint64_t{1} << 32;
+
+TEST_F(BlockPass, PositionsGoOnPastFourGigabytesWithoutComingRound) {
+  const std::string path = m.path_on_c("DATA.TXT");
+  put_file(path, "HEAD");
+  const uint64_t length = k4G + 993;
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(length - 4)), 0);
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(length - 4));
+    f << "TAIL";
+  }
+  ASSERT_EQ(std::filesystem::file_size(path), length);
+  app.files.block_size = 100;
+  const uint32_t start = 0xFFFFFF00;  // 256 bytes below the line
+  pass_again(start);
+  std::string all;
+  for (const Call& c : rec.calls) all += c.bytes;
+  ASSERT_EQ(all.size(), length - start);
+  EXPECT_EQ(rec.calls.size(), 13u);  // 1,249 bytes in blocks of 100
+  EXPECT_EQ(all.substr(all.size() - 4), "TAIL");
+  EXPECT_EQ(all.find("HEAD"), std::string::npos);
+  EXPECT_EQ(all.substr(0, all.size() - 4), std::string(all.size() - 4, '\0'));
+}
+
+TEST_F(BlockPass, AFileThatShrankBelowTheStartIsAtItsEnd) {
+  app.files.block_size = 10;
+  rec.stop_at = 0;  // one block is enough to tell
+  put_file(m.path_on_c("DATA.TXT"), std::string(100, 'x'));
+  const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
+  // Another process cuts the file after the start was chosen.
+  ASSERT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 10), 0);
+  block_pass(app, f.handle, buffer, recorder(), 50);
+  ASSERT_EQ(rec.calls.size(), 1u);
+  EXPECT_EQ(rec.calls[0].bytes, "");
+  EXPECT_TRUE(closed(f.handle));
+}
+
+// The visitor cuts the file during the pass: it is handed the bytes read,
+// never the rest of an earlier block, and the short read ends the pass.
+TEST_F(BlockPass, AFileThatShrinksDuringThePassEndsWhereItsBytesEnd) {
+  app.files.block_size = 10;
+  put_file(m.path_on_c("DATA.TXT"), "0123456789abcdefghijklmnopqrst");
+  const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
+  block_pass(app, f.handle, buffer, [this](App& a, uint8_t* b, uint16_t length, uint16_t) {
+    record(a, rec, b, length);
+    if (rec.calls.size() == 1) {
+      EXPECT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 15), 0);
+    }
+  });
+  EXPECT_EQ(blocks(), (std::vector<std::string>{"0123456789", "abcde"}));
+  EXPECT_TRUE(closed(f.handle));
+}
+
+// A file whose size is not its content: sysfs gives every file a length of
+// a page.
+TEST_F(BlockPass, AFileWhoseSizeIsNotItsContentGivesTheBytesItHolds) {
+  const char* path = "/sys/kernel/mm/transparent_hugepage/enabled";
+  if (access(path, R_OK) != 0) GTEST_SKIP() << "no sysfs here";
+  const std::string content = file_text(path);
+  ASSERT_LT(content.size(), std::filesystem::file_size(path));
+  app.files.block_size = 64000;
+  const pc::DosResult r = m.files().open(path, pc::kAccessRead);
+  ASSERT_FALSE(r.carry);
+  block_pass(app, static_cast<uint16_t>(r.value), buffer, recorder());
+  EXPECT_EQ(blocks(), (std::vector<std::string>{content}));
 }
 
 }  // namespace

@@ -101,6 +101,32 @@ TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
   EXPECT_EQ(f.host_path("C:\\NONE\\A.TXT", path).error, pc::kErrPathNotFound);
 }
 
+// ".." on a drive goes up by the name and stops at the drive's root; a
+// host path goes where it leads.
+TEST(DosFiles, ParentDirectoriesOnADriveStayOnTheDrive) {
+  TempDir x;
+  fs::create_directories(x.path() + "/d/sub");
+  put_file(x.path() + "/outside.txt", "outside");
+  put_file(x.path() + "/d/top.txt", "top");
+  fs::create_directory_symlink(x.path(), x.path() + "/d/sub/away");
+  pc::ScriptedMachine m({{'D', x.path() + "/d"}});
+  pc::DosFiles& f = m.files();
+  for (const char* name : {"D:SUB\\..\\TOP.TXT", "D:\\SUB\\.\\..\\top.txt", "D:NONE\\..\\TOP.TXT",
+                           "D:SUB\\AWAY\\..\\..\\TOP.TXT"}) {
+    const pc::DosResult h = f.open(name, pc::kAccessRead);
+    ASSERT_FALSE(h.carry) << name;
+    EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "top") << name;
+    f.close(static_cast<uint16_t>(h.value));
+  }
+  std::string path;
+  for (const char* name : {"D:..\\OUTSIDE.TXT", "D:\\..", "D:SUB\\..\\..\\outside.txt", "\\..\\x"}) {
+    EXPECT_EQ(f.open(name, pc::kAccessRead).error, pc::kErrPathNotFound) << name;
+    EXPECT_EQ(f.host_path(name, path).error, pc::kErrPathNotFound) << name;
+  }
+  const std::string host = x.path() + "/d/../outside.txt";
+  EXPECT_FALSE(f.open(host.c_str(), pc::kAccessRead).carry);
+}
+
 TEST(DosFiles, AnOpenFileIsKnownUnderEveryNameThatReachesIt) {
   pc::ScriptedMachine m;
   pc::DosFiles& f = m.files();
@@ -211,8 +237,8 @@ TEST(DosFiles, ReadsStopShortAtTheEndAndSeeksCountFromEachOrigin) {
   ASSERT_FALSE(r.carry);
   EXPECT_EQ(std::string(buf, r.value), "6789");
   EXPECT_EQ(f.read(h, buf, sizeof buf).value, 0u);
-  // From the start the distance is unsigned: 3 GB is not a negative offset.
-  EXPECT_EQ(f.seek(h, 0, static_cast<int32_t>(3000000000u)).value, 3000000000u);
+  // Positions are wider than 31 bits: 3 GB is not a negative offset.
+  EXPECT_EQ(f.seek(h, 0, 3000000000).value, 3000000000u);
   EXPECT_EQ(f.read(h, buf, 1).value, 0u);
   EXPECT_EQ(f.seek(h, 0, 2).value, 2u);
   ASSERT_FALSE(f.write(h, "xy", 2).carry);
@@ -247,6 +273,94 @@ TEST(DosFiles, AWriteTheDiskCannotTakeWholeFails) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(fs::file_size(m.path_on_c("BIG.BIN")), 100u);
+}
+
+// Both ways of copying: inside the kernel where it will, and through a read
+// and a write.
+constexpr bool kCopyPaths[] = {true, false};
+const char* copy_path_name(bool kernel) { return kernel ? "kernel copy" : "read and write"; }
+
+TEST(DosFiles, ACopyTakesTheBytesFromOnePositionToAnotherAndEndsOnlyWhereItsSourceDoes) {
+  for (const bool kernel : kCopyPaths) {
+    SCOPED_TRACE(copy_path_name(kernel));
+    pc::ScriptedMachine m;
+    pc::DosFiles& f = m.files();
+    f.set_kernel_copy(kernel);
+    put_file(m.path_on_c("from.bin"), "0123456789");
+    put_file(m.path_on_c("to.bin"), "abcd");
+    const auto from = static_cast<uint16_t>(f.open("C:FROM.BIN", pc::kAccessRead).value);
+    const auto to = static_cast<uint16_t>(f.open("C:TO.BIN", pc::kAccessReadWrite).value);
+    f.seek(from, 0, 3);
+    f.seek(to, 0, 2);
+    EXPECT_EQ(f.copy(from, to, 4).value, 4u);
+    EXPECT_EQ(f.copy(from, to, 1000).value, 3u);
+    EXPECT_EQ(f.copy(from, to, 1000).value, 0u);
+    EXPECT_EQ(f.seek(from, 1, 0).value, 10u);
+    EXPECT_EQ(f.seek(to, 1, 0).value, 9u);
+    f.close(to);
+    EXPECT_EQ(file_text(m.path_on_c("to.bin")), "ab3456789");
+    EXPECT_EQ(file_text(m.path_on_c("from.bin")), "0123456789");
+
+    // A file whose size is not its content: what is read is what is copied.
+    const std::string version = file_text("/proc/version");
+    ASSERT_FALSE(version.empty());
+    const auto proc = static_cast<uint16_t>(f.open("/proc/version", pc::kAccessRead).value);
+    const auto out = static_cast<uint16_t>(f.create("C:PROC.TXT", 0).value);
+    EXPECT_EQ(f.copy(proc, out, 60000).value, version.size());
+    f.close(out);
+    EXPECT_EQ(file_text(m.path_on_c("PROC.TXT")), version);
+  }
+}
+
+TEST(DosFiles, ACopyFailsAsItsReadOrWriteWould) {
+  for (const bool kernel : kCopyPaths) {
+    SCOPED_TRACE(copy_path_name(kernel));
+    pc::ScriptedMachine m;
+    pc::DosFiles& f = m.files();
+    f.set_kernel_copy(kernel);
+    put_file(m.path_on_c("a.bin"), std::string(5000, 'a'));
+    const auto read_only = static_cast<uint16_t>(f.open("C:A.BIN", pc::kAccessRead).value);
+    const auto write_only = static_cast<uint16_t>(f.open("C:A.BIN", pc::kAccessWrite).value);
+    const auto full = static_cast<uint16_t>(f.open("/dev/full", pc::kAccessWrite).value);
+    struct Case {
+      const char* what;
+      uint16_t from, to;
+      uint16_t error;
+    };
+    const Case cases[] = {
+        {"to a full disk", read_only, full, pc::kErrDiskFull},
+        {"from a file open for writing", write_only, full, pc::kErrAccessDenied},
+        {"to a file open for reading", read_only, read_only, pc::kErrAccessDenied},
+        {"from a handle never opened", 12, full, pc::kErrInvalidHandle},
+        {"to a handle never opened", read_only, 12, pc::kErrInvalidHandle},
+    };
+    for (const Case& c : cases) {
+      f.seek(c.from, 0, 0);
+      const pc::DosResult r = f.copy(c.from, c.to, 4000);
+      EXPECT_TRUE(r.carry) << c.what;
+      EXPECT_EQ(r.error, c.error) << c.what;
+    }
+    EXPECT_EQ(file_text(m.path_on_c("a.bin")), std::string(5000, 'a'));
+
+    // A file size limit takes the first part and refuses the rest: a
+    // failure, never a short count.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{1000, 1000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      const pc::DosResult out = f.create("C:CUT.BIN", 0);
+      if (out.carry) _exit(10);
+      const pc::DosResult r = f.copy(read_only, static_cast<uint16_t>(out.value), 4000);
+      _exit(r.carry && r.error == pc::kErrDiskFull ? 0 : 11);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(fs::file_size(m.path_on_c("CUT.BIN")), 1000u);
+  }
 }
 
 TEST(DosFiles, RenameMovesTheFileToTheNewName) {

@@ -165,6 +165,28 @@ TEST_F(FileService, PositionedTransfersAppendAndWriteAndClose) {
   EXPECT_EQ(file_text(m.path_on_c("XDAT3.TXT")), "hELlo!world");
 }
 
+// Sparse files: a length of 4 GB or more costs no disk.
+TEST_F(FileService, LengthsAndPositionsOfFourGigabytesAndMoreAreTrue) {
+  constexpr uint64_t k4G = uint64_t{1} << 32;
+  for (const uint64_t length : {k4G, k4G + 993}) {
+    SCOPED_TRACE(length);
+    const std::string path = m.path_on_c("XDAT9.TXT");
+    put_file(path, "");
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(length)), 0);
+    const uint16_t h = file_service(app, OpenNumbered, {.number = 9}).handle;
+    EXPECT_EQ(file_service(app, SeekEnd, {.handle = h}).position, length);
+    uint8_t mark[] = "mark";
+    file_service(app, WriteAt, {.handle = h, .offset = length - 2, .buffer = mark, .count = 4});
+    EXPECT_EQ(file_service(app, SeekEnd, {.handle = h}).position, length + 2);
+    uint8_t got[8] = {};
+    EXPECT_EQ(file_service(app, ReadAt, {.handle = h, .offset = length - 3, .buffer = got, .count = 8}).count,
+              5);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 5), std::string("\0mark", 5));
+    EXPECT_EQ(file_service(app, SeekTo, {.handle = h, .offset = k4G + 5}).position, k4G + 5);
+    file_service(app, Close, {.handle = h});
+  }
+}
+
 TEST_F(FileService, ReadAndWriteMoveUpTo65535BytesAtOnce) {
   std::vector<uint8_t> out(65535), in(65535);
   for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i * 7);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake g++ clang make libncurses-dev libgtest-dev libbenchmark-dev tmux ncurses-term
+packages=(cmake g++ clang libclang-rt-dev make libncurses-dev libgtest-dev libbenchmark-dev tmux ncurses-term
   mandoc dpkg-dev file)  # the last three: the install and package tests
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/visible_text.h"
 #include "tools/pclview.h"
 
 namespace {
@@ -56,7 +57,7 @@ int main(int argc, char** argv) {
         std::fputs("pclview (Tollbrook utilities) " TOLLBROOK_VERSION "\n", stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
       } else {
-        return wrong_argument("unknown option '" + std::string(arg) + "'");
+        return wrong_argument("unknown option '" + pc::visible_text(arg) + "'");
       }
       continue;
     }
@@ -66,17 +67,18 @@ int main(int argc, char** argv) {
 
   std::string data;
   const bool from_stdin = !file || std::strcmp(file, "-") == 0;
-  const char* label = from_stdin ? "standard input" : file;
+  // A file name may hold any byte: it is shown with its control bytes escaped.
+  const std::string label = from_stdin ? "standard input" : pc::visible_text(file);
   std::FILE* in = from_stdin ? stdin : std::fopen(file, "rb");
   if (!in) {
-    std::fprintf(stderr, "pclview: cannot open %s: %s\n", label, std::strerror(errno));
+    std::fprintf(stderr, "pclview: cannot open %s: %s\n", label.c_str(), std::strerror(errno));
     return 1;
   }
   const bool read = read_all(in, data);
   const int read_errno = errno;
   if (!from_stdin) std::fclose(in);
   if (!read) {
-    std::fprintf(stderr, "pclview: cannot read %s: %s\n", label, std::strerror(read_errno));
+    std::fprintf(stderr, "pclview: cannot read %s: %s\n", label.c_str(), std::strerror(read_errno));
     return 1;
   }
   const std::string text = pclview::pcl_to_text(data);

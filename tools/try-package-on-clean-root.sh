@@ -4,7 +4,7 @@
 # debootstrap (kept in ROOT_DIR for the next try), installs the package
 # there with dpkg -i, lets apt-get fetch what its Depends names and the
 # clean root lacks, then runs what was installed: recpatch without a
-# terminal (its notice, status 0), the tools' --version, and recpatch in a
+# terminal (its notice, status 2), the tools' --version, and recpatch in a
 # real terminal (a tmux pane on this machine) on the demo data, deleting
 # the first record with F5 and copying the rest with F10.
 # Usage: tools/try-package-on-clean-root.sh PACKAGE.deb [ROOT_DIR]
@@ -32,7 +32,7 @@ in_root dpkg -i /tmp/package.deb || {
 in_root dpkg -s "$(dpkg-deb -f "$deb" Package)" | grep -E '^(Status|Version|Depends):'
 
 echo "== recpatch without a terminal"
-in_root recpatch </dev/null && echo "status $?"
+status=0; in_root recpatch </dev/null || status=$?; echo "status $status"
 echo "== --version of the tools"
 for tool in pclview menus; do
   [ -x "$root/usr/bin/$tool" ] && in_root $tool --version

@@ -1,16 +1,59 @@
 // The block engine: one whole-file pass in blocks, with the running block
-// counter on the bottom line and write-back of changed blocks.
+// counter on the bottom line and write-back of changed blocks. The counter
+// is the sign of life of a long pass: the machine is told of each block, so
+// that the screen shows it between key waits too. The rest of a file that
+// the visitor has sent to a copy as it stands goes there without being
+// read, and each of its blocks is still counted and handed over, so that
+// the counter runs on as it would have.
+//
+// The file's true length and the bytes really read rule: positions are
+// 64-bit, a start beyond a file that has shrunk since is its end, and the
+// visitor is handed the count read or copied. A short read or copy is the
+// end of the file, wherever the length said it would be.
+#include <algorithm>
+
 #include "applib/app.h"
+
+namespace {
+
+// The rest of a file sent to another is copied ahead of the counter in runs
+// that end on a multiple of this many bytes of the file: the kernel copies
+// a run between page boundaries far faster than one that begins or ends
+// inside a page, as a run of whole blocks mostly would.
+constexpr uint64_t kRestRunBytes = uint64_t{4} << 20;
+
+}  // namespace
 
 void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor& visitor,
                 std::optional<uint32_t> start) {
   FileState& f = app.files;
-  const uint32_t length = file_service(app, SeekEnd, {.handle = handle}).position;
-  uint32_t position = start.value_or(0);
-  uint32_t remaining = length - position;
+  const uint64_t length = file_service(app, SeekEnd, {.handle = handle}).position;
+  uint64_t position = start.value_or(0);
+  uint64_t remaining = length > position ? length - position : 0;
+  uint64_t copied_ahead = 0;  // bytes of the rest copied for blocks not yet handed over
   for (;;) {
-    const uint16_t count = remaining < f.block_size ? static_cast<uint16_t>(remaining) : f.block_size;
-    file_service(app, ReadAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
+    const uint16_t asked = remaining < f.block_size ? static_cast<uint16_t>(remaining) : f.block_size;
+    uint8_t* block = buffer;
+    uint16_t count = 0;
+    if (f.rest_to) {
+      // Each block is counted and handed over once its bytes are all in
+      // the copy, or the file has ended.
+      const uint64_t end = position + remaining;
+      while (copied_ahead < asked) {
+        const uint64_t from = position + copied_ahead;
+        const uint64_t to = std::min(end, (from / kRestRunBytes + 1) * kRestRunBytes);
+        const auto run = static_cast<uint32_t>(to - from);
+        const uint32_t got = append_from(app, *f.rest_to, handle, from, run);
+        copied_ahead += got;
+        if (got < run) break;
+      }
+      block = nullptr;
+      count = static_cast<uint16_t>(std::min<uint64_t>(asked, copied_ahead));
+      copied_ahead -= count;
+    } else {
+      count = file_service(app, ReadAt, {.handle = handle, .offset = position, .buffer = buffer, .count = asked})
+                  .count;
+    }
     f.block_changed = false;
     set_position(app, screen_pos(24, 0));
     ++f.pass_number;
@@ -18,17 +61,19 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor&
       print_text(app, "Pass ");
       print_number(app, f.pass_number);
     }
-    visitor(app, buffer, count, handle);
-    if (f.block_changed) {
+    app.pc.show_progress();
+    visitor(app, block, count, handle);
+    if (f.block_changed && block) {
       file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
-      f.block_changed = false;
     }
+    f.block_changed = false;
     remaining -= count;
-    if (f.stop_requested || remaining == 0) {
+    if (f.stop_requested || remaining == 0 || count < asked) {
       f.stop_requested = false;
+      f.rest_to.reset();
       file_service(app, Close, {.handle = handle});
       return;
     }
-    position += count;
+    position += asked;
   }
 }

@@ -44,8 +44,8 @@ uint16_t create_name(App& app, const char* name) {
   return static_cast<uint16_t>(checked(app, app.pc.files().create(name, 0)).value);
 }
 
-uint32_t seek(App& app, uint16_t handle, uint8_t method, uint32_t distance) {
-  return checked(app, app.pc.files().seek(handle, method, static_cast<int32_t>(distance))).value;
+uint64_t seek(App& app, uint16_t handle, uint8_t method, uint64_t distance) {
+  return checked(app, app.pc.files().seek(handle, method, static_cast<int64_t>(distance))).value;
 }
 
 uint16_t read(App& app, uint16_t handle, uint8_t* buffer, uint16_t count) {
@@ -60,7 +60,7 @@ void close(App& app, uint16_t handle) { checked(app, app.pc.files().close(handle
 
 // The file read whole, its length taken modulo 64 KB.
 uint16_t load(App& app, uint16_t handle, uint8_t* buffer) {
-  const uint32_t length = seek(app, handle, kFromEnd, 0);
+  const uint64_t length = seek(app, handle, kFromEnd, 0);
   seek(app, handle, kFromStart, 0);
   return read(app, handle, buffer, static_cast<uint16_t>(length));
 }
@@ -172,6 +172,12 @@ static_assert(std::size(kRequests) == RenameNumbered + 1);
 FileResult file_service(App& app, uint8_t code, const FileArgs& args) {
   if (code < MakeName || code > RenameNumbered) return {};
   return kRequests[code](app, args);
+}
+
+uint32_t append_from(App& app, uint16_t to, uint16_t from, uint64_t offset, uint32_t count) {
+  seek(app, from, kFromStart, offset);
+  seek(app, to, kFromEnd, 0);
+  return static_cast<uint32_t>(checked(app, app.pc.files().copy(from, to, count)).value);
 }
 
 void disk_error_stop(App& app) {

@@ -22,7 +22,9 @@
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/terminal/tty_guard.h"
+#include "platform/visible_text.h"
 
 namespace pc {
 namespace {
@@ -31,8 +33,18 @@ constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 
 // While the program is busy (printing, a long pass) the screen is still
-// brought up to date this often from the printer calls.
-constexpr auto kBusyRefresh = std::chrono::milliseconds(200);
+// brought up to date this often.
+constexpr auto kBusyRefresh = std::chrono::milliseconds(100);
+
+void write_all(int fd, const std::string& s) {
+  size_t done = 0;
+  while (done < s.size()) {
+    const ssize_t n = write(fd, s.data() + done, s.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
 
 std::string capability(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
@@ -164,7 +176,8 @@ struct TerminalMachine::Impl {
     bells = 0;
   }
 
-  // The terminal was resized or the program continued after a stop.
+  // Takes the wake-ups that came: the terminal was resized or the program
+  // continued after a stop. Never waits.
   void wake_up() {
     char why[64];
     bool resized = false;
@@ -178,8 +191,11 @@ struct TerminalMachine::Impl {
       }
     }
     if (continued) {
-      // The stop handed the terminal back: take the full screen again.
-      putp(capability("smcup").c_str());
+      // The stop handed the terminal back: take the full screen again, at
+      // once. putp() would leave it in stdio's buffer until the end, so the
+      // redraw would land on the shell's screen and the shell would be left
+      // in the full screen.
+      write_all(kOut, capability("smcup"));
       // The hand-back showed the cursor; make curses know it.
       curs_set(1);
       cursor_visibility = 1;
@@ -266,11 +282,11 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
     }
     tty::uninstall();
     tcsetattr(kIn, TCSANOW, &t.shell);
-    err << "The terminal type \"" << term_name << "\" (TERM) " << why << "\n";
+    err << "The terminal type \"" << visible_text(term_name) << "\" (TERM) " << why << "\n";
     t.ended = true;
     return std::unique_ptr<TerminalMachine>();
   };
-  t.screen = newterm(nullptr, stdout, stdin);
+  if (terminal_type_known(kOut)) t.screen = newterm(nullptr, stdout, stdin);
   if (t.screen == nullptr) {
     return refuse("is not known here; set TERM to the type of your terminal, "
                   "e.g. xterm-256color, tmux-256color or linux.");
@@ -334,11 +350,15 @@ uint16_t TerminalMachine::read_key() {
 }
 
 uint8_t TerminalMachine::printer_status() {
+  show_progress();
+  return impl_->printer.status();
+}
+
+void TerminalMachine::show_progress() {
   Impl& t = *impl_;
-  if (std::chrono::steady_clock::now() - t.last_present >= kBusyRefresh) {
-    t.present(text_buffer(), cursor_row(), cursor_col());
-  }
-  return t.printer.status();
+  if (t.ended || std::chrono::steady_clock::now() - t.last_present < kBusyRefresh) return;
+  t.wake_up();  // after a stop, the full screen first
+  t.present(text_buffer(), cursor_row(), cursor_col());
 }
 
 void TerminalMachine::printer_byte(uint8_t c) { impl_->printer.put(c); }

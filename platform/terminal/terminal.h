@@ -24,8 +24,9 @@ namespace pc {
 
 class TerminalMachine : public Machine {
  public:
-  // nullptr, with a message on err, when standard input or output is not a
-  // terminal.
+  // nullptr, with a message on err, when the program cannot start here:
+  // standard input or output is not a terminal, or TERM names no usable
+  // terminal type.
   static std::unique_ptr<TerminalMachine> open(const Settings& settings, std::ostream& err);
   ~TerminalMachine() override;
 
@@ -33,6 +34,7 @@ class TerminalMachine : public Machine {
   uint16_t read_key() override;
   uint8_t printer_status() override;
   void printer_byte(uint8_t c) override;
+  void show_progress() override;
   void end_session() override;
 
  protected:

@@ -1,14 +1,16 @@
-// The record patcher's copy pass over a 256 MB file ("Write Y/N?" answered
-// Y, F10 on the first record) against cp of the same file, both timed with
-// the same clock in the same iteration, the file in the page cache.
-// Reports the seconds of each and their ratio (goal: at most 1.25). cp
-// copies inside the kernel (copy_file_range); the patcher reads and writes
-// through its buffer, so a bare read/write loop in 64,000-byte blocks is
-// timed too, as the floor of any copy made that way.
+// The record patcher's copy pass over a 256 MB file in the page cache,
+// timed beside the reference tools on the same file in the same iteration:
+//  - "Write Y/N?" Y, F10 on the first record: against cp (which copies
+//    inside the kernel) and dd bs=64000 (the patcher's own block pattern
+//    through user memory). Goal: at most 1.1 times cp.
+//  - Y, 640-byte numbered records, F5 on the first record and F10 on the
+//    second, so that the first block is gathered around a deleted record:
+//    against dd bs=64000. Goal: at most 1.1 times dd.
+// Each counter is the median over the iterations; the ratios are of the
+// medians.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +20,10 @@
 #include <vector>
 
 #include "applib/app.h"
+#include "platform/scan_codes.h"
 #include "platform/scripted.h"
 #include "recpatch/recpatch.h"
+#include "tests/test_files.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kFileBytes = size_t{256} << 20;
+constexpr size_t kRecordBytes = 640;
 
 void write_input(const std::string& path) {
   std::vector<char> chunk(size_t{1} << 20);
@@ -38,7 +43,7 @@ void write_input(const std::string& path) {
   }
 }
 
-// Reads the file once so that both copies start from a warm cache.
+// Reads the file once so that every copy starts from a warm cache.
 void warm(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   std::vector<char> b(size_t{1} << 20);
@@ -46,81 +51,103 @@ void warm(const std::string& path) {
   }
 }
 
-double seconds_since(Clock::time_point t0) {
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-bool read_write_copy(const std::string& from, const std::string& to) {
-  std::vector<char> block(64000);
-  const int in = open(from.c_str(), O_RDONLY);
-  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  bool ok = in >= 0 && out >= 0;
-  ssize_t n = 0;
-  while (ok && (n = read(in, block.data(), block.size())) > 0) ok = write(out, block.data(), static_cast<size_t>(n)) == n;
-  if (n < 0) ok = false;
-  if (in >= 0) close(in);
-  if (out >= 0) close(out);
-  return ok;
+// A shell command's seconds, or a negative value when it failed.
+double timed_command(const std::string& command) {
+  const auto t0 = Clock::now();
+  if (std::system(command.c_str()) != 0) return -1;
+  return seconds_since(t0);
 }
 
-void BM_CopyPassAgainstCp(benchmark::State& state) {
-  std::string dir = (fs::temp_directory_path() / "recpatch-bench-XXXXXX").string();
-  if (!mkdtemp(dir.data())) {
-    state.SkipWithError("no temporary directory");
-    return;
+struct BigInput {
+  TempDir dir{"recpatch-bench-"};
+  std::string path = dir / "BIG.DAT";
+  std::string target = dir / "reference-copy.dat";
+  BigInput() {
+    write_input(path);
+    warm(path);
   }
-  const std::string input = dir + "/BIG.DAT";
-  const std::string cp_target = dir + "/cp-copy.dat";
-  write_input(input);
-  warm(input);
-  const std::string cp_command = "cp " + input + " " + cp_target;
+};
 
-  double recpatch_total = 0;
-  double cp_total = 0;
-  double rw_total = 0;
-  for (auto _ : state) {
-    double recpatch_s = 0;
-    {
-      pc::ScriptedMachine m({{'A', dir}});
-      m.push_text("\rA:BIG.DAT\r\r\r\r\r");
-      m.push_key(0x1559);  // Y
-      m.push_key(pc::keys::kF10);
-      const auto t0 = Clock::now();
-      run_program(m, recpatch_main);
-      recpatch_s = seconds_since(t0);
-      if (fs::file_size(m.path_on_c("XDAT7.TXT")) != kFileBytes) {
-        state.SkipWithError("the copy is not whole");
-        break;
-      }
-    }
-    const auto t1 = Clock::now();
-    if (std::system(cp_command.c_str()) != 0) {
-      state.SkipWithError("cp failed");
-      break;
-    }
-    const double cp_s = seconds_since(t1);
-    fs::remove(cp_target);
-    const auto t2 = Clock::now();
-    if (!read_write_copy(input, cp_target)) {
-      state.SkipWithError("read/write copy failed");
-      break;
-    }
-    rw_total += seconds_since(t2);
-    fs::remove(cp_target);
-    recpatch_total += recpatch_s;
-    cp_total += cp_s;
-    state.SetIterationTime(recpatch_s);
+// One patcher run on the input as drive A's BIG.DAT, the copy on drive C;
+// the seconds from the first key to the end, or a negative value when the
+// copy is not as long as expected.
+double patcher_run(const BigInput& in, const std::string& record_size, const std::vector<uint16_t>& pass_keys,
+                   size_t copy_bytes) {
+  pc::ScriptedMachine m({{'A', in.dir.path()}});
+  m.push_text("\rA:BIG.DAT\r\r" + record_size + "\r\r\r");
+  m.push_key(pc::key_for_char('Y'));
+  for (uint16_t k : pass_keys) m.push_key(k);
+  const auto t0 = Clock::now();
+  run_program(m, recpatch_main);
+  const double s = seconds_since(t0);
+  return fs::file_size(m.path_on_c("XDAT7.TXT")) == copy_bytes ? s : -1;
+}
+
+struct Timings {
+  std::vector<double> patcher, cp, dd;
+};
+
+void report(benchmark::State& state, const Timings& t) {
+  const double patcher = median(t.patcher);
+  state.counters["recpatch_s"] = patcher;
+  if (!t.cp.empty()) {
+    state.counters["cp_s"] = median(t.cp);
+    state.counters["ratio_cp"] = patcher / median(t.cp);
   }
-  state.counters["recpatch_s"] = benchmark::Counter(recpatch_total, benchmark::Counter::kAvgIterations);
-  state.counters["cp_s"] = benchmark::Counter(cp_total, benchmark::Counter::kAvgIterations);
-  state.counters["rw_s"] = benchmark::Counter(rw_total, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = cp_total > 0 ? recpatch_total / cp_total : 0;
-  state.counters["ratio_rw"] = rw_total > 0 ? recpatch_total / rw_total : 0;
+  state.counters["dd_s"] = median(t.dd);
+  state.counters["ratio_dd"] = patcher / median(t.dd);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
-  fs::remove_all(dir);
 }
 
-BENCHMARK(BM_CopyPassAgainstCp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+// The patcher's run, then each reference tool's, in every iteration.
+void run_against(benchmark::State& state, const std::string& record_size, const std::vector<uint16_t>& keys,
+                 size_t copy_bytes, bool with_cp) {
+  const BigInput in;
+  const std::string cp = "cp " + in.path + " " + in.target;
+  const std::string dd = "dd if=" + in.path + " of=" + in.target + " bs=64000 status=none";
+  Timings t;
+  for (auto _ : state) {
+    const double patcher = patcher_run(in, record_size, keys, copy_bytes);
+    if (patcher < 0) {
+      state.SkipWithError("the copy is not as long as it should be");
+      return;
+    }
+    t.patcher.push_back(patcher);
+    state.SetIterationTime(patcher);
+    for (auto [command, times] : {std::pair{&cp, &t.cp}, std::pair{&dd, &t.dd}}) {
+      if (command == &cp && !with_cp) continue;
+      const double s = timed_command(*command);
+      fs::remove(in.target);
+      if (s < 0) {
+        state.SkipWithError(("failed: " + *command).c_str());
+        return;
+      }
+      times->push_back(s);
+    }
+  }
+  report(state, t);
+}
+
+void BM_F10CopyAgainstCpAndDd(benchmark::State& state) {
+  run_against(state, "", {pc::keys::kF10}, kFileBytes, true);
+}
+
+void BM_F5InTheFirstBlockAgainstDd(benchmark::State& state) {
+  run_against(state, std::to_string(kRecordBytes), {pc::keys::kF5, pc::keys::kF10}, kFileBytes - kRecordBytes,
+              false);
+}
+
+BENCHMARK(BM_F10CopyAgainstCpAndDd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_F5InTheFirstBlockAgainstDd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

@@ -45,7 +45,7 @@ for p in "${programs[@]}"; do
     recpatch | headscan)
       "$exe" </dev/null >"$work/$p.out" 2>"$work/$p.err"
       rc=$?
-      if [ $rc -eq 0 ] && grep -q "needs a terminal" "$work/$p.err" && [ ! -s "$work/$p.out" ]; then
+      if [ $rc -eq 2 ] && grep -q "needs a terminal" "$work/$p.err" && [ ! -s "$work/$p.out" ]; then
         pass "$p runs from bin and, without a terminal, says it needs one"
       else
         fail "$p without a terminal: rc=$rc, stderr: $(cat "$work/$p.err")"

@@ -161,7 +161,10 @@ if start main; then
     fail "no redraw after resize"
   fi
 
-  # Stop (Ctrl-Z) and continue (fg).
+  # Stop (Ctrl-Z) and continue (fg): the shell gets its own screen back,
+  # the program its full screen.
+  alternate() { [ "$(tmx display-message -p -t main '#{alternate_on}')" = "$1" ]; }
+  alternate 1 || fail "running: not in the full screen"
   tmx send-keys -t main C-z
   if wait_until 50 test -s "$work/main.stopped" && cmp -s "$work/main.stopped" "$work/main.before"; then
     pass "stopped: the shell has the terminal in its own modes"
@@ -169,11 +172,17 @@ if start main; then
     fail "stopped: modes $(cat "$work/main.stopped" 2>/dev/null) vs $(cat "$work/main.before")"
   fi
   screen_lacks main "REVERSE VIDEO" || fail "stopped: the program's screen is still up"
+  alternate 0 || fail "stopped: the shell is left in the full screen"
   touch "$work/main.go"
-  if wait_until 50 screen_has main "REVERSE VIDEO" && screen_has main "KEY "; then pass "continued: screen redrawn"; else fail "continued: no redraw"; fi
+  if wait_until 50 screen_has main "REVERSE VIDEO" && screen_has main "KEY " && alternate 1; then
+    pass "continued: screen redrawn in the full screen"
+  else
+    fail "continued: no redraw in the full screen (alternate_on $(tmx display-message -p -t main '#{alternate_on}'))"
+  fi
   press main q && [ "$(trace_keys main | tail -1)" = 1071 ] && pass "continued: keys read again" || fail "continued: keys"
   tmx send-keys -t main C-q
   finish main 0
+  alternate 0 && pass "ended: the shell's own screen is back" || fail "ended: the shell is left in the full screen"
 fi
 
 # --- keys typed while the program is busy do not reach the shell --------
@@ -217,8 +226,9 @@ fi
 # --- no terminal at all --------------------------------------------------
 "$probe" </dev/null >"$work/notty.out" 2>"$work/notty.err"
 rc=$?
-if [ $rc -eq 0 ] && grep -q "needs a terminal" "$work/notty.err" && [ ! -s "$work/notty.out" ]; then
-  pass "no terminal: message on standard error, exit code 0"
+# A start that never happened is not one of the program's own ends.
+if [ $rc -eq 2 ] && grep -q "needs a terminal" "$work/notty.err" && [ ! -s "$work/notty.out" ]; then
+  pass "no terminal: message on standard error, exit code 2"
 else
   fail "no terminal: rc=$rc err=$(cat "$work/notty.err")"
 fi

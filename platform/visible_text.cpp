@@ -1,0 +1,77 @@
+#include "platform/visible_text.h"
+
+#include <cstdint>
+
+namespace pc {
+namespace {
+
+void escape(std::string& out, uint8_t b) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += kHex[b >> 4];
+  out += kHex[b & 0x0F];
+}
+
+// The length of the well-formed UTF-8 sequence of a code point from U+00A0
+// up at text[i], or 0.
+size_t letter_length(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  const uint8_t b = byte(i);
+  size_t n;
+  char32_t u;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2, u = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3, u = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4, u = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > text.size()) return 0;
+  for (size_t k = 1; k < n; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+    u = u << 6 | (byte(i + k) & 0x3F);
+  }
+  constexpr char32_t kShortest[] = {0, 0, 0xA0, 0x800, 0x10000};  // C1 controls below 0xA0
+  if (u < kShortest[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string visible_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t b = static_cast<uint8_t>(text[i]);
+    if (b == '\\') {
+      out += "\\\\";
+      ++i;
+    } else if (b >= 0x20 && b < 0x7F) {
+      out += static_cast<char>(b);
+      ++i;
+    } else if (const size_t n = letter_length(text, i); n > 0) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      escape(out, b);
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::string visible_lines(std::string_view text) {
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    out += visible_text(text.substr(at, end - at));
+    if (end < text.size()) out += '\n';
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace pc
