@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -321,25 +322,33 @@ TEST(DosFiles, ACopyFailsAsItsReadOrWriteWould) {
     put_file(m.path_on_c("a.bin"), std::string(5000, 'a'));
     const auto read_only = static_cast<uint16_t>(f.open("C:A.BIN", pc::kAccessRead).value);
     const auto write_only = static_cast<uint16_t>(f.open("C:A.BIN", pc::kAccessWrite).value);
-    const auto full = static_cast<uint16_t>(f.open("/dev/full", pc::kAccessWrite).value);
+    // Devices do not open here, so a full disk is a plain file whose host
+    // writes fail with ENOSPC.
+    const auto full = static_cast<uint16_t>(f.create("C:FULL.BIN", 0).value);
     struct Case {
       const char* what;
       uint16_t from, to;
+      bool disk_full;
       uint16_t error;
     };
     const Case cases[] = {
-        {"to a full disk", read_only, full, pc::kErrDiskFull},
-        {"from a file open for writing", write_only, full, pc::kErrAccessDenied},
-        {"to a file open for reading", read_only, read_only, pc::kErrAccessDenied},
-        {"from a handle never opened", 12, full, pc::kErrInvalidHandle},
-        {"to a handle never opened", read_only, 12, pc::kErrInvalidHandle},
+        {"to a full disk", read_only, full, true, pc::kErrDiskFull},
+        {"from a file open for writing", write_only, full, false, pc::kErrAccessDenied},
+        {"to a file open for reading", read_only, read_only, false, pc::kErrAccessDenied},
+        {"from a handle never opened", 12, full, false, pc::kErrInvalidHandle},
+        {"to a handle never opened", read_only, 12, false, pc::kErrInvalidHandle},
     };
     for (const Case& c : cases) {
+      f.set_fault_hook([&](pc::HostCall call) {
+        const bool writes = call == pc::HostCall::Write || call == pc::HostCall::Copy;
+        return c.disk_full && writes ? pc::HostFault{ENOSPC} : pc::HostFault{};
+      });
       f.seek(c.from, 0, 0);
       const pc::DosResult r = f.copy(c.from, c.to, 4000);
       EXPECT_TRUE(r.carry) << c.what;
       EXPECT_EQ(r.error, c.error) << c.what;
     }
+    f.set_fault_hook({});
     EXPECT_EQ(file_text(m.path_on_c("a.bin")), std::string(5000, 'a'));
 
     // A file size limit takes the first part and refuses the rest: a
