@@ -41,7 +41,7 @@ uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {
   app.files.block_size = kScanBlockSize;
   app.files.pass_number = 0;
   pc::DosFiles& dos = app.pc.files();
-  void* const saved_dta = dos.get_dta();
+  pc::FindData* const saved_dta = dos.get_dta();
   dos.set_dta(&hs.search_area);
   // The next match is looked for before the count: a directory of exactly
   // count files ends as an exhausted one.

@@ -445,7 +445,7 @@ DosResult DosFiles::fill_dta() {
     const std::string& name = found_[found_next_++];
     struct stat st;
     if (stat(join(found_dir_, name).c_str(), &st) != 0) continue;  // gone since the search
-    FindData& out = *static_cast<FindData*>(dta_);
+    FindData& out = *dta_;
     std::memset(&out, 0, sizeof out);
     uint8_t attr = S_ISDIR(st.st_mode) ? kAttrDirectory : read_only(st) ? kAttrReadOnly : 0;
     if (name[0] == '.') attr |= kAttrHidden;

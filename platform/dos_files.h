@@ -133,8 +133,8 @@ class DosFiles {
   // On at the start; off sends every copy through the read and write.
   void set_kernel_copy(bool on) { kernel_copy_ = on; }
 
-  void set_dta(void* dta) { dta_ = dta; }     // 1Ah
-  void* get_dta() const { return dta_; }      // 2Fh: the own default until set
+  void set_dta(FindData* dta) { dta_ = dta; }  // 1Ah
+  FindData* get_dta() const { return dta_; }  // 2Fh: the own default until set
   // 4Eh: the pattern's last component may hold "*" and "?" (matched without
   // regard to case; "*.*" matches every name, with or without a dot). The
   // mask adds hidden (02h), system (04h) and directory (10h) entries to the
@@ -171,7 +171,7 @@ class DosFiles {
   bool kernel_copy_ = true;
   std::vector<uint8_t> copy_chunk_;  // the read and write copy's buffer, made on first use
   FindData default_dta_{};
-  void* dta_ = &default_dta_;
+  FindData* dta_ = &default_dta_;
   std::vector<std::string> found_;  // names matched by the last find first
   size_t found_next_ = 0;
   std::string found_dir_;

@@ -462,7 +462,7 @@ TEST(DosFiles, SearchAreaCarriesTheDosDateAndTime) {
   const utimbuf when{mktime(&t), mktime(&t)};
   ASSERT_EQ(utime(m.path_on_c("dated").c_str(), &when), 0);
   ASSERT_FALSE(f.find_first("*.*", 0x07).carry);
-  const auto* d = static_cast<const pc::FindData*>(f.get_dta());
+  const pc::FindData* d = f.get_dta();
   EXPECT_STREQ(d->name, "dated");
   EXPECT_EQ(d->date, (13 << 9) | (1 << 5) | 5);
   EXPECT_EQ(d->time, (10 << 11) | (20 << 5) | 15);
