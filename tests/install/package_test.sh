@@ -58,6 +58,8 @@ done
 for lib in libncursesw6 libtinfo6 libstdc++6 libc6; do
   [ -n "${named[$lib]:-}" ] || fail "Depends lacks $lib: [$depends]"
 done
+# The same line as a user reads it in the package's information.
+dpkg-deb -I "$deb" | grep -qxF " Depends: $depends" || fail "dpkg-deb -I shows no Depends: [$depends]"
 
 # The contents.
 dpkg-deb -c "$deb" >"$work/contents"
