@@ -350,8 +350,11 @@ uint16_t TerminalMachine::read_key() {
 }
 
 uint8_t TerminalMachine::printer_status() {
-  show_progress();
-  return impl_->printer.status();
+  const uint8_t status = impl_->printer.status();
+  // A printer that holds the program still lets the screen show where it
+  // is; a ready one costs no clock reading per character.
+  if (!(status & kPrinterNotBusy)) show_progress();
+  return status;
 }
 
 void TerminalMachine::show_progress() {
