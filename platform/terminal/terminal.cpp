@@ -35,6 +35,7 @@ constexpr int kOut = STDOUT_FILENO;
 // While the program is busy (printing, a long pass) the screen is still
 // brought up to date this often.
 constexpr auto kBusyRefresh = std::chrono::milliseconds(100);
+constexpr int kPollsPerClockReading = 256;
 
 void write_all(int fd, const std::string& s) {
   size_t done = 0;
@@ -86,6 +87,7 @@ struct TerminalMachine::Impl {
   int cursor_visibility = -1;
   int bells = 0;
   bool ended = false;
+  int polls_unclocked = 0;  // printer polls since the clock was last read
   std::chrono::steady_clock::time_point last_present{};
 
   uint8_t input[256] = {};
@@ -350,10 +352,15 @@ uint16_t TerminalMachine::read_key() {
 }
 
 uint8_t TerminalMachine::printer_status() {
-  const uint8_t status = impl_->printer.status();
-  // A printer that holds the program still lets the screen show where it
-  // is; a ready one costs no clock reading per character.
-  if (!(status & kPrinterNotBusy)) show_progress();
+  Impl& t = *impl_;
+  const uint8_t status = t.printer.status();
+  // Long printing still lets the screen show where the program is. The
+  // clock is read at every poll of a busy printer, but for a ready one only
+  // every so many characters: a reading costs more than the character.
+  if (!(status & kPrinterNotBusy) || ++t.polls_unclocked >= kPollsPerClockReading) {
+    t.polls_unclocked = 0;
+    show_progress();
+  }
   return status;
 }
 
