@@ -1,6 +1,7 @@
 // Printing one heading: the move to its line on paper, its text bytes up to
 // the first stop byte, and the line for the next one.
 #include <algorithm>
+#include <cstring>
 
 #include "applib/app.h"
 #include "headscan/heading_bytes.h"
@@ -20,12 +21,26 @@ void move_to_print_pos(App& app, HeadingScan& scan) {
 
 namespace {
 
-void put_heading_byte(App& app, uint8_t c) { put_char(app, c == kHyphenByte ? '-' : c); }
+// Heading bytes as printed: A9h stands for a hyphen. Runs without one go
+// out as they stand.
+void put_heading_bytes(App& app, const uint8_t* b, size_t n) {
+  static constexpr uint8_t kHyphen = '-';
+  while (n > 0) {
+    const auto* hyphen = static_cast<const uint8_t*>(std::memchr(b, kHyphenByte, n));
+    const size_t plain = hyphen ? static_cast<size_t>(hyphen - b) : n;
+    if (plain > 0) put_chars(app, b, plain);
+    if (!hyphen) return;
+    put_chars(app, &kHyphen, 1);
+    b += plain + 1;
+    n -= plain + 1;
+  }
+}
 
 // The printable bytes from s on, up to the first stop byte or the end.
 uint16_t put_run(App& app, const uint8_t* b, uint16_t length, uint16_t s) {
   uint16_t q = s;
-  while (q < length && printable(b[q])) put_heading_byte(app, b[q++]);
+  while (q < length && printable(b[q])) ++q;
+  put_heading_bytes(app, b + s, q - s);
   return q;
 }
 
@@ -52,7 +67,7 @@ uint16_t print_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length
 uint16_t print_carried_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t p) {
   HeadingScan& scan = hs.scan;
   start_heading(app, scan);
-  for (uint16_t i = 0; i < scan.carried; ++i) put_heading_byte(app, hs.carry_area[i]);
+  put_heading_bytes(app, hs.carry_area, scan.carried);
   uint16_t q = p;
   if (!scan.carried_ended) {
     // The run went on into this block: its rest is here, from the start.
