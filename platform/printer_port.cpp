@@ -83,7 +83,7 @@ PrinterPort::PrinterPort(std::optional<std::string> lpt1)
   } else {
     fallback_ = home;
   }
-  pending_.reserve(kMaxPending);
+  pending_ = std::make_unique<uint8_t[]>(kMaxPending);
 }
 
 PrinterPort::~PrinterPort() {
@@ -119,26 +119,27 @@ void PrinterPort::put_run(const uint8_t* bytes, size_t n) {
   // Cut where a byte at a time would have sent a batch: after a form feed,
   // and where the pending bytes reach their bound.
   while (n > 0) {
-    size_t take = std::min(n, kMaxPending - pending_.size());
+    size_t take = std::min(n, kMaxPending - pending_size_);
     const void* ff = std::memchr(bytes, kFormFeed, take);
     if (ff) take = static_cast<size_t>(static_cast<const uint8_t*>(ff) - bytes) + 1;
-    pending_.insert(pending_.end(), bytes, bytes + take);
+    std::memcpy(pending_.get() + pending_size_, bytes, take);
+    pending_size_ += take;
     bytes += take;
     n -= take;
-    if (ff || pending_.size() >= kMaxPending) flush();
+    if (ff || pending_size_ >= kMaxPending) flush();
   }
 }
 
 void PrinterPort::flush() {
-  if (pending_.empty()) return;
-  deliver(pending_.data(), pending_.size());
-  pending_.clear();
+  if (pending_size_ == 0) return;
+  deliver(pending_.get(), pending_size_);
+  pending_size_ = 0;
 }
 
 void PrinterPort::name_page(std::string_view document) { page_document_ = printed_name(document); }
 
 void PrinterPort::abandon(const std::string& why) {
-  if (!pending_.empty() || given_up_) {
+  if (pending_size_ > 0 || given_up_) {
     if (page_reached_ > 0) {
       note_page("was cut: only its first " + std::to_string(page_reached_) + " bytes reached " + where() +
                 "; the rest was not sent: " + why);
@@ -146,7 +147,7 @@ void PrinterPort::abandon(const std::string& why) {
       note_page("was not sent: " + why);
     }
   }
-  pending_.clear();
+  pending_size_ = 0;
   given_up_ = true;
 }
 

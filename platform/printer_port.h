@@ -102,7 +102,8 @@ class PrinterPort {
   bool finishing_ = false;
   bool waiting_said_ = false;
 
-  std::vector<uint8_t> pending_;
+  std::unique_ptr<uint8_t[]> pending_;
+  size_t pending_size_ = 0;
 
   // The page the next byte belongs to: its number from 1, its document and
   // how many of its bytes reached the destination.
