@@ -25,10 +25,6 @@ void send_bytes(App& app, const uint8_t (&bytes)[N]) {
   printer_put_bytes(app, bytes, N);
 }
 
-// The most a move sends: a line end for each line of the page, then the
-// column sequence.
-constexpr size_t kMostMoveBytes = 2 * 255 + sizeof "\x1b&a255C";
-
 }  // namespace
 
 void printer_put_char(App& app, uint8_t c) {
@@ -48,27 +44,30 @@ void printer_print_text(App& app, const char* text) {
 
 void printer_name_page(App& app, const char* document) { app.pc.printer_page_for(document); }
 
-void printer_move(App& app, ScreenPos pos) {
+size_t printer_move_bytes(App& app, ScreenPos pos, uint8_t* out) {
   const uint8_t line = pos_row(pos);
-  uint8_t sent[kMostMoveBytes];
   size_t n = 0;
   while (app.printer.printer_line < line) {
-    sent[n++] = 0x0D;
-    sent[n++] = 0x0A;
+    out[n++] = 0x0D;
+    out[n++] = 0x0A;
     ++app.printer.printer_line;
   }
   // Paper does not go back: a line higher up leaves the head where it is.
-  if (app.printer.printer_line == line) {
-    const uint8_t col = pos_col(pos);
-    sent[n++] = kEsc;
-    sent[n++] = '&';
-    sent[n++] = 'a';
-    if (col >= 100) sent[n++] = static_cast<uint8_t>('0' + col / 100);
-    if (col >= 10) sent[n++] = static_cast<uint8_t>('0' + col / 10 % 10);
-    sent[n++] = static_cast<uint8_t>('0' + col % 10);
-    sent[n++] = 'C';
-  }
-  printer_put_bytes(app, sent, n);
+  if (app.printer.printer_line != line) return n;
+  const uint8_t col = pos_col(pos);
+  out[n++] = kEsc;
+  out[n++] = '&';
+  out[n++] = 'a';
+  if (col >= 100) out[n++] = static_cast<uint8_t>('0' + col / 100);
+  if (col >= 10) out[n++] = static_cast<uint8_t>('0' + col / 10 % 10);
+  out[n++] = static_cast<uint8_t>('0' + col % 10);
+  out[n++] = 'C';
+  return n;
+}
+
+void printer_move(App& app, ScreenPos pos) {
+  uint8_t sent[kMostMoveBytes];
+  printer_put_bytes(app, sent, printer_move_bytes(app, pos, sent));
 }
 
 void printer_underline_on(App& app, ScreenPos pos) {

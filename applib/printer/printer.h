@@ -26,5 +26,11 @@ void printer_print_text(App& app, const char* text);
 void printer_name_page(App& app, const char* document);
 // What set_position does while OutputRoute is 1.
 void printer_move(App& app, ScreenPos pos);
+// The most bytes a move on paper sends: a line end for each line of a page,
+// then the column sequence.
+constexpr size_t kMostMoveBytes = 2 * 255 + 7;
+// The bytes printer_move sends, made into out (PrinterLine moves on as for
+// the move itself); their count.
+size_t printer_move_bytes(App& app, ScreenPos pos, uint8_t* out);
 void printer_underline_on(App& app, ScreenPos pos);
 void printer_underline_off(App& app);
