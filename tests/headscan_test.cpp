@@ -272,6 +272,35 @@ TEST(HeadscanScan, TheTwentySecondNameStartsAFreshListing) {
   EXPECT_EQ(message.at(24, 0, 7), "Pass 1 ");
 }
 
+// The fresh listing blanks the message box with the rest of the screen: a
+// later message draws it whole again, frame and lines, though the lines
+// asked for are the ones it showed before.
+TEST(HeadscanScan, MessagesAfterTheListingStartsAgainShowTheWholeBox) {
+  Program p;
+  p.doc("A.TXT", "");  // the 1st name, and the 23rd: neither opens
+  p.doc("E.TXT", "");
+  for (const char* f : {"A.TXT", "E.TXT"}) chmod(p.m.path_on_c(f).c_str(), 0444);
+  for (int i = 0; i < 21; ++i) p.doc("D" + std::to_string(10 + i) + ".TXT", "");
+  scan(p, "0", {keys::kEnter, keys::kEnter, keys::kEnter});
+  EXPECT_EQ(p.run(), 0);
+  ASSERT_GE(p.waits.size(), 4u);
+  const Wait& first = p.waits[p.waits.size() - 4];
+  const Wait& after_fresh_listing = p.waits[p.waits.size() - 3];
+  const Wait& directory_end = p.waits[p.waits.size() - 2];
+  EXPECT_EQ(first.at(3, 9, 5), "A.TXT");
+  EXPECT_EQ(after_fresh_listing.at(3, 9, 7), "D30.TXT");
+  EXPECT_EQ(after_fresh_listing.at(4, 9, 5), "E.TXT");
+  EXPECT_EQ(directory_end.at(6, 9, 11), "XDAT116.TXT");
+  for (const Wait* w : {&first, &after_fresh_listing, &directory_end}) {
+    EXPECT_EQ(w->at(19, 37, 2), "\xC9\xCD");
+    EXPECT_EQ(w->at(24, 79, 1), "\xBC");
+    EXPECT_EQ(w->at(22, 39, 19), "Unable to Open File");
+    EXPECT_EQ(w->at(23, 39, 23), "Press ENTER To Continue");
+  }
+  EXPECT_EQ(p.m.bells(), 3);
+  EXPECT_EQ(p.m.keys_left(), 0u);
+}
+
 TEST(HeadscanScan, NamesAreShownWholeAndSafe) {
   Program p;
   const std::string long_name = std::string(100, 'l') + ".txt";
