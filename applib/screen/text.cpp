@@ -41,7 +41,7 @@ void put_chars(App& app, const uint8_t* chars, size_t n) {
     printer_put_bytes(app, chars, n);
     return;
   }
-  for (size_t i = 0; i < n; ++i) app.pc.dos_put_char(chars[i]);
+  for (size_t i = 0; i < n; ++i) put_char(app, chars[i]);
 }
 
 void print_text(App& app, const char* text) { print_string(app, text); }
