@@ -372,6 +372,7 @@ uint16_t TerminalMachine::read_key() {
 
 uint8_t TerminalMachine::printer_status() {
   Impl& t = *impl_;
+  end_if_signalled();
   const uint8_t status = t.printer.status();
   // Long printing still lets the screen show where the program is. The
   // clock is read at every poll of a busy printer, but for a ready one only
@@ -391,7 +392,10 @@ void TerminalMachine::show_progress() {
   t.present(text_buffer(), cursor_row(), cursor_col());
 }
 
-void TerminalMachine::printer_byte(uint8_t c) { impl_->printer.put(c); }
+void TerminalMachine::printer_byte(uint8_t c) {
+  impl_->printer.put(c);
+  end_if_signalled();  // a signal may have cut the page short
+}
 
 void TerminalMachine::printer_bytes(const uint8_t* bytes, size_t n) {
   Impl& t = *impl_;
