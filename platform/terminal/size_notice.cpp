@@ -44,9 +44,10 @@ std::vector<std::string> size_notice(int cols, int rows, SizeNoticeFor when) {
   Words sizes = words_of("Terminal too small:");
   sizes.push_back(size_text(kCols, kRows) + " needed,");
   sizes.push_back(size_text(cols, rows) + " here.");
-  const Words room = words_of(
-      "Please enlarge it. Under tmux, whose status line takes a row, "
-      "`tmux set -g status off` gives it back, or use a larger window.");
+  // The command stays whole too, to be typed as it stands.
+  Words room = words_of("Please enlarge it. Under tmux, whose status line takes a row,");
+  room.push_back("`tmux set -g status off`");
+  for (const std::string& w : words_of("gives it back, or use a larger window.")) room.push_back(w);
   const Words leave = words_of(when == SizeNoticeFor::Start ? "Esc, q or Ctrl-C leaves."
                                                             : "Ctrl-C ends the program.");
   std::vector<std::string> out;

@@ -12,8 +12,9 @@ namespace pc {
 enum class SizeNoticeFor { Start, RunningProgram };
 
 // The notice as rows of at most cols characters (cols at least 1), wrapped
-// at spaces but never inside a size, so that "80 x 25 needed," and the size
-// there stay whole; a word wider than the terminal is cut. The first rows
+// at spaces but never inside a size or the tmux command, so that "80 x 25
+// needed," and the size there stay whole; a word wider than the terminal
+// is cut. The first rows
 // carry the sizes: a terminal of a few rows still shows them.
 std::vector<std::string> size_notice(int cols, int rows, SizeNoticeFor when);
 
