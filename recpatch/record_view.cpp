@@ -108,7 +108,7 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   if (read_line(app, 4, field).ended_by_key) return false;  // as Esc in the view: nothing to tell
   const char* text = reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
   const std::string refused = "new value of byte " + std::to_string(job.start_offset + pass_offset) + ": ";
-  const std::string copy_kept = job.write_copy ? "; the copy holds the records of the blocks before" : "";
+  const std::string copy_kept = job.write_copy ? "; the copy keeps the records of the earlier blocks" : "";
   if (text[0] == '\0') {
     note_end(app, refused + "none typed" + copy_kept);
     return false;

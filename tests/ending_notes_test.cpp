@@ -104,7 +104,7 @@ TEST(EndingNotes, EachRefusalAndStopOfTheRecordPatcher) {
       {"a copy over its own input", [](pc::ScriptedMachine& m) { put(m, "XDAT7.TXT", 640); }, "7\r\r\r\r\r",
        {kKeyY}, "copy: XDAT7.TXT ({C}/XDAT7.TXT) is the input file, which the copy would empty"},
       {"a new byte value above 255", kRecords3, "3\r\r\r\r10\rY300\r", {},
-       "new value of byte 10: 300 is not a number from 0 to 255; the copy holds the records of the blocks before"},
+       "new value of byte 10: 300 is not a number from 0 to 255; the copy keeps the records of the earlier blocks"},
       {"Esc at the file number: the operator left", kNoFiles, kEsc, {}, ""},
       {"Esc in the record view: the operator left", kRecords3, "3\r\r\r\r\r", {kKeyN, keys::kEsc}, ""},
       {"a whole pass with its copy", kRecords3, "3\r\r\r\r\r", {kKeyY, keys::kF10}, ""},
