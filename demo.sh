@@ -18,7 +18,8 @@ cmake --build build/demo -j "$(nproc 2>/dev/null || echo 2)" --target "$program"
 top=$PWD
 work=$(mktemp -d)
 cd "$work"
-examples="The same sample files come with the Debian package, in /usr/share/doc/tollbrook-utilities/examples."
+examples="The same sample files come with the Debian package, in
+/usr/share/doc/tollbrook-utilities/examples."
 
 # The program's own status: 2 when it never started (why is on standard error).
 run() {
@@ -30,12 +31,14 @@ run() {
 if [ "$program" = recpatch ]; then
   cp "$top"/demo/XDAT3.TXT "$top"/demo/XDAT4.TXT .
   run "$top/build/demo/recpatch/recpatch"
-  echo "Demo files in $work: XDAT3.TXT (384-byte records, type 3), XDAT4.TXT (640-byte records, type 4)"
+  echo "Demo files in $work:"
+  echo "XDAT3.TXT (384-byte records, type 3), XDAT4.TXT (640-byte records, type 4)"
   if [ -s XDAT7.TXT ]; then
     echo "The copy you wrote: $work/XDAT7.TXT ($(stat -c %s XDAT7.TXT) bytes)"
   elif [ -e XDAT7.TXT ]; then
-    echo "The copy $work/XDAT7.TXT is empty: no record reached it. Esc in the record view stops before the"
-    echo "records of the block on the screen are written; ENTER to the last record, or F10, writes them."
+    echo "The copy you asked for, XDAT7.TXT, is empty: no record reached it."
+    echo "Esc in the record view stops before the records of the block on the screen"
+    echo "are written; ENTER to the last record, or F10, writes them."
   fi
   echo "$examples"
   exit 0
