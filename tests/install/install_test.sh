@@ -114,6 +114,20 @@ else
   fail "share/doc/$package/changelog.gz: $(zcat "$changelog" 2>&1 | head -n1)"
 fi
 
+# What the heading printer does as its original did, and a newcomer would
+# not guess, is told in its manual page and in the README: a count of 0 is
+# 65536 files, a printed document named on the home menu ends the program,
+# and a scan that runs out of files ends on "Unable to Open File".
+headscan_page=$(zcat "$man1/headscan.1.gz" 2>/dev/null | mandoc -T ascii 2>/dev/null | sed "s/.\x08//g" | tr -s ' \n' ' ')
+readme=$(tr -s ' \n' ' ' <"$src/README.md")
+for told in "0 means 65536" "the document is printed and the program ends" "the scan ends on Unable to Open File"; do
+  grep -qiF -- "$told" <<<"$headscan_page" && pass "headscan.1: $told" || fail "headscan.1 does not say: $told"
+done
+for told in "A count of 0 means 65,536 files" '"Print One Document" on the home menu prints the document and then ends the program' \
+  'A scan that runs out of files before its count does ends on "Unable to Open File"'; do
+  grep -qF -- "$told" <<<"$readme" && pass "README: $told" || fail "README does not say: $told"
+done
+
 # The manual pages name the paths they were installed under.
 examples_in() { zcat "$1/share/man/man1/$2.1.gz" | sed 's/\\-/-/g' | grep -c -- "$3"; }
 for p in recpatch headscan; do
