@@ -37,8 +37,14 @@ int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std
       std::printf("%s (Tollbrook utilities) %s\n", program.name, TOLLBROOK_VERSION);
       return answered(stdout);
     }
-    const std::string what = arg.size() > 1 && arg[0] == '-' ? "unknown option" : "no arguments are taken";
-    std::fprintf(stderr, "%s: %s: '%s'\n", program.name, what.c_str(), pc::visible_text(arg).c_str());
+    const std::string shown = "'" + pc::visible_text(arg) + "'";
+    std::string why = "no arguments are taken: " + shown;
+    if (argc > 2) {
+      why = "one argument at most, --help or --version";
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      why = "unknown option " + shown;
+    }
+    std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
     usage(program, stderr);
     std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
     return kExitNotStarted;
