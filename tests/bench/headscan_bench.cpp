@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -246,7 +247,10 @@ void scan_against_the_limit(benchmark::State& state, const Documents& d, bool wi
       Headscan hs;
       take_buffers(app, hs);
       for (auto _ : state) {
-        truncate(d.printer_file.c_str(), 0);
+        if (truncate(d.printer_file.c_str(), 0) != 0 && errno != ENOENT) {
+          failure = "cannot empty the printer file";
+          break;
+        }
         pty.type("\r");  // the key after the exhausted directory's message
         const auto t0 = Clock::now();
         const uint16_t result = scan_directory(app, hs, 0);
