@@ -1,4 +1,4 @@
-#include "applib/runtime/run_on_terminal.h"
+#include "launch/run_on_terminal.h"
 #include "headscan/headscan.h"
 
 namespace {

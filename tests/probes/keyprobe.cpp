@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "applib/app.h"
-#include "applib/runtime/run_on_terminal.h"
+#include "launch/run_on_terminal.h"
 
 namespace {
 

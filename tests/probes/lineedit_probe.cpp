@@ -6,7 +6,7 @@
 //   row 10 col 13  "Text=<typed> Length=<n>" and, ended by a key, " Key=<code>"
 //   row 11 col 13  "Press any key"
 #include "applib/app.h"
-#include "applib/runtime/run_on_terminal.h"
+#include "launch/run_on_terminal.h"
 
 namespace {
 
