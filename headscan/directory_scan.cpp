@@ -18,7 +18,6 @@ constexpr uint16_t kPlainHiddenSystem = pc::kAttrReadOnly | pc::kAttrHidden | pc
 void scan_one_file(App& app, Headscan& hs) {
   std::memcpy(hs.document_name, hs.search_area.name, sizeof hs.document_name);
   hs.document_name[sizeof hs.document_name - 1] = '\0';
-  app.files.pass_number = 0;
   print_name_at_page_top(app, hs.document_name);
 
   ScreenPos at = hs.listing_pos;
@@ -39,8 +38,6 @@ void scan_one_file(App& app, Headscan& hs) {
 uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {
   clear_screen(app);
   hs.listing_pos = kFirstListed;
-  app.files.block_size = kScanBlockSize;
-  app.files.pass_number = 0;
   pc::DosFiles& dos = app.pc.files();
   pc::FindData* const saved_dta = dos.get_dta();
   dos.set_dta(&hs.search_area);

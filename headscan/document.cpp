@@ -14,15 +14,18 @@ bool print_open_document(App& app, Headscan& hs, const pc::DosResult& open) {
     return false;
   }
   hs.scan = HeadingScan{};
-  block_pass(app, static_cast<uint16_t>(open.value), hs.document_buffer,
-             [&hs](App& a, uint8_t* buffer, uint16_t length, uint16_t) { heading_visitor(a, hs, buffer, length); });
-  app.screen.output_route = kRoutePrinter;
+  const BlockPass pass{
+      .handle = static_cast<uint16_t>(open.value), .buffer = hs.document_buffer, .block_size = hs.block_size};
+  block_pass(app, pass, [&app, &hs](uint8_t* buffer, uint16_t length, uint16_t) {
+    heading_visitor(app, hs, buffer, length);
+    return BlockAnswer{};
+  });
+  const PrinterRoute on_paper(app);
   if (!hs.scan.found) {
     set_position(app, screen_pos(kFirstHeadingLine, kHeadingColumn));
     printer_print_text(app, "No Headings");
   }
   printer_put_char(app, kFormFeed);
-  app.screen.output_route = kRouteScreen;
   return true;
 }
 

@@ -20,8 +20,8 @@ void move_to_print_pos(App& app, Headscan& hs) {
   // 255 both count on from the line the head stands on; only the distance
   // down matters to the move.
   if (scan.print_pos.line > UINT8_MAX) {
-    const uint32_t down = scan.print_pos.line - std::min<uint32_t>(app.printer.printer_line, scan.print_pos.line);
-    app.printer.printer_line = 1;
+    const uint32_t down = scan.print_pos.line - std::min<uint32_t>(app.output.printer_line, scan.print_pos.line);
+    app.output.printer_line = 1;
     scan.print_pos.line = 1 + std::min<uint32_t>(down, UINT8_MAX - 1);
   }
   if (sizeof hs.printed - hs.printed_size < kMostMoveBytes) hand_printed(app, hs);

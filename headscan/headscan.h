@@ -10,6 +10,8 @@
 
 struct App;
 
+constexpr uint16_t kScanBlockSize = 64000;
+
 // Where the next heading goes on paper. The line is counted wide, so that a
 // document with more heading lines than a byte counts still gets each one on
 // a line of its own; the column never changes.
@@ -45,6 +47,7 @@ struct Headscan {
   uint16_t scan_count = 0;
   pc::FindData search_area{};      // SearchArea, the scan's disk transfer area
   uint8_t* document_buffer = nullptr;  // the first reserved block
+  uint16_t block_size = kScanBlockSize;  // what each block of a document's pass holds
   uint8_t* carry_area = nullptr;       // the second: the open run of capitals
   uint16_t carry_room = 0;
   // What the scan of a block prints, handed to the printer as one run when
@@ -71,7 +74,6 @@ void install_home_handlers(App& app, Headscan& hs);
 void install_scan_handlers(App& app, Headscan& hs);
 
 // --- document selection ---
-constexpr uint16_t kScanBlockSize = 64000;
 constexpr uint16_t kScanExhausted = 0xFFFF;
 
 // The accept handlers behind slots 3 and 1 (scan menu), given the typed text.

@@ -19,16 +19,13 @@ int full_stops(const char* text) {
 
 void print_name_at_page_top(App& app, const char* name) {
   printer_name_page(app, name);
-  app.screen.output_route = kRoutePrinter;
-  app.printer.printer_line = 1;
+  const PrinterRoute on_paper(app);
+  app.output.printer_line = 1;
   set_position(app, screen_pos(kNameLine, kNameColumn));
   print_name(app, name);
-  app.screen.output_route = kRouteScreen;
 }
 
 HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed) {
-  app.files.block_size = kScanBlockSize;
-  app.files.pass_number = 0;
   const int stops = full_stops(typed);
   print_name_at_page_top(app, typed);
   if (stops > kMostFullStops) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "applib/runtime/runtime.h"
+#include "applib/app.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal.h"
 #include "platform/visible_text.h"

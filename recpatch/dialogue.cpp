@@ -70,10 +70,10 @@ const char* ask(App& app, const Prompt& p) {
 
 std::string not_a_number(const Prompt& p) { return std::string(p.answer) + ": not a number"; }
 
-void set_record_size(App& app, PatchJob& job, uint16_t record_size, bool record_mode) {
+void set_record_size(PatchJob& job, uint16_t record_size, bool record_mode) {
   job.record_size = record_size;
   job.record_mode = record_mode;
-  app.files.block_size = static_cast<uint16_t>(kMaxBlockBytes / record_size * record_size);
+  job.block_size = static_cast<uint16_t>(kMaxBlockBytes / record_size * record_size);
 }
 
 // A file by name, opened exactly as typed.
@@ -84,7 +84,7 @@ void open_by_name(App& app, PatchJob& job) {
   const pc::DosResult r = app.pc.files().open(name, pc::kAccessReadWrite);
   if (r.carry) give_up(app, file_for_note(app, name) + ": " + dos_error_text(r.error));
   job.input_handle = static_cast<uint16_t>(r.value);
-  set_record_size(app, job, 640, false);
+  set_record_size(job, 640, false);
 }
 
 // The input: a numbered file, on drive A when the answer begins with "A";
@@ -103,9 +103,9 @@ void open_input(App& app, PatchJob& job) {
   const ParsedNumber n = parse_decimal(text);
   if (!n.ok) give_up(app, not_a_number(kFilePrompt));
   if (n.value == 3 || n.value == 6) {
-    set_record_size(app, job, 384, true);
+    set_record_size(job, 384, true);
   } else {
-    set_record_size(app, job, 640, false);
+    set_record_size(job, 640, false);
   }
   FileArgs open;
   open.number = static_cast<uint8_t>(n.value);
@@ -155,7 +155,7 @@ void ask_record_size(App& app, PatchJob& job) {
     if (size == 0 || size > kMaxBlockBytes)
       abort_dialogue(app, job, "record size " + a.typed + ": not 1 to " + std::to_string(kMaxBlockBytes));
     job.record_number = 1;
-    set_record_size(app, job, size, true);
+    set_record_size(job, size, true);
   }
   if (job.start_offset != 0) job.record_number = job.start_offset / job.record_size + 1;
 }

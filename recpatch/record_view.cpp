@@ -4,7 +4,7 @@
 // kept goes from the input buffer as it is, only a block with a deleted
 // record is gathered in the copy buffer. Once nothing more can be shown,
 // deleted or changed, the rest of the file goes to the copy as it stands.
-// The input file is never written: block_changed is left alone.
+// The input file is never written: no block is written back.
 #include <cstring>
 #include <limits>
 #include <string>
@@ -124,10 +124,10 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   return true;
 }
 
-void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
+BlockAnswer record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
   if (!buffer) {
     pass_copied_block(app, job, length);
-    return;
+    return {};
   }
   job.block_length = length;
   job.copy_fill = 0;
@@ -152,8 +152,7 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
         show_byte(app, j, buffer[p + j]);
         if (offset == job.change_offset && job.change_offset != kNoOffset &&
             !patch_dialogue(app, job, buffer[p + j], offset)) {
-          app.files.stop_requested = true;
-          return;
+          return {.next = PassNext::Stop};
         }
       }
       if (job.byte_changed) {
@@ -161,10 +160,7 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
       } else {
         choice = ask_operator(app, job);
       }
-      if (choice == Choice::Stop) {
-        app.files.stop_requested = true;
-        return;
-      }
+      if (choice == Choice::Stop) return {.next = PassNext::Stop};
     }
     if (job.write_copy && choice == Choice::Delete && !gathering) {
       std::memcpy(job.copy_buffer, buffer, job.copy_fill);
@@ -179,14 +175,14 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
     ++job.record_number;
     clear_next = displayed;
   }
-  if (job.write_copy) {
-    FileArgs append;
-    append.handle = job.copy_handle;
-    append.buffer = gathering ? job.copy_buffer : buffer;
-    append.count = job.copy_fill;
-    file_service(app, Append, append);
-    // Running to the end: no later record can be shown, deleted or changed.
-    if (job.view_offset == kNoOffset) app.files.rest_to = job.copy_handle;
-  }
   job.block_base += length;
+  if (!job.write_copy) return {};
+  FileArgs append;
+  append.handle = job.copy_handle;
+  append.buffer = gathering ? job.copy_buffer : buffer;
+  append.count = job.copy_fill;
+  file_service(app, Append, append);
+  // Running to the end: no later record can be shown, deleted or changed.
+  if (job.view_offset == kNoOffset) return {.next = PassNext::RestTo, .rest_handle = job.copy_handle};
+  return {};
 }

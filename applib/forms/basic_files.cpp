@@ -1,10 +1,13 @@
 // The basic files: both read whole at start-up, then walked once to find
 // their groups and texts, so that no later walk can run off the loaded
 // bytes.
+#include "applib/forms/forms.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "applib/app.h"
+#include "platform/pc.h"
 
 namespace {
 

@@ -1,10 +1,13 @@
 // The form engine: one group of the basic files selected, drawn, and its
 // current field moved along links and up and down.
+#include "applib/forms/forms.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "applib/app.h"
+#include "platform/pc.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
 // The menu selector: a group of the basic files run as a menu in a box,
 // with the standard key handler and the exit-key test.
+#include "applib/forms/forms.h"
+
 #include <algorithm>
 
 #include "applib/app.h"
+#include "platform/pc.h"
 #include "platform/scan_codes.h"
 
 namespace {
@@ -41,7 +44,7 @@ PreEntryAnswer call_pre_entry_handler(App& app, const FieldRecord& field) {
 }
 
 uint16_t end_menu(App& app, uint16_t result) {
-  app.keyboard.choice_mode = 0;
+  app.keyboard.choice_mode = false;
   return result;
 }
 
@@ -77,7 +80,7 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
       continue;
     }
     if (line.length <= 1) {  // ENTER with nothing typed
-      if (app.keyboard.choice_mode != 0) return end_menu(app, 0);
+      if (app.keyboard.choice_mode) return end_menu(app, 0);
       step_field(app, field.link != 0 ? Direction::Link : Direction::Down);
       continue;
     }
@@ -95,7 +98,7 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
 }
 
 HandlerAnswer menu_key_handler(App& app, KeyStroke key, const FieldRecord& field) {
-  app.keyboard.choice_mode = 0;
+  app.keyboard.choice_mode = false;
   switch (key_scan(key)) {
     case pc::scan::kUp:
     case pc::scan::kDown:

@@ -1,6 +1,6 @@
 // Typed decimal numbers: signs anywhere (the last counts), one decimal
 // point skipped, at most ten digits, 32-bit limits.
-#include "applib/app.h"
+#include "applib/keyboard/keyboard.h"
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 

@@ -49,7 +49,7 @@ std::vector<uint8_t> scan_in_blocks(const uint8_t* doc, size_t size, const std::
   Headscan hs;
   hs.carry_area = g_carry;
   hs.carry_room = sizeof g_carry;
-  app.printer.printer_line = 2;  // below the document's name
+  app.output.printer_line = 2;  // below the document's name
   size_t from = 0;
   for (size_t i = 0; i <= cuts.size(); ++i) {
     const size_t to = i < cuts.size() ? cuts[i] : size;
@@ -57,7 +57,7 @@ std::vector<uint8_t> scan_in_blocks(const uint8_t* doc, size_t size, const std::
     std::unique_ptr<uint8_t[]> block(new uint8_t[length ? length : 1]);
     if (length) std::memcpy(block.get(), doc + from, length);
     heading_visitor(app, hs, block.get(), static_cast<uint16_t>(length));
-    if (app.screen.output_route != kRouteScreen) std::abort();
+    if (app.output.route != OutputRoute::Screen) std::abort();
     from = to;
   }
   return m.bytes;
