@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "platform/pc.h"
+#include "platform/print_queue.h"
 #include "platform/visible_text.h"
 
 extern char** environ;
@@ -85,6 +86,7 @@ PrinterPort::PrinterPort(std::optional<std::string> lpt1)
     : destination_(lpt1 ? *lpt1 : default_printer_destination()) {
   const std::string home = home_printer_file();
   default_file_ = !lpt1 && destination_ == home;
+  ask_server_ = default_file_;
   if (home.empty()) {
     fallback_problem_ = "there is no home directory for LPT1.PCL";
   } else if (home == destination_) {
@@ -131,6 +133,7 @@ void PrinterPort::flush() {
 
 std::string PrinterPort::finish() {
   flush();
+  if (state_ == State::Open && queue_) end_queue();
   if (state_ == State::Open) {
     if (is_command()) {
       const std::string ended = end_command();
@@ -149,6 +152,21 @@ std::string PrinterPort::finish() {
 }
 
 void PrinterPort::open_destination() {
+  if (ask_server_) {
+    ask_server_ = false;
+    std::string why;
+    const std::string queue = PrintQueue::default_queue(why);
+    if (!queue.empty()) {
+      destination_ = "cups:" + queue;
+      default_file_ = false;
+      fallback_ = home_printer_file();
+      fallback_problem_.clear();
+    }
+  }
+  if (PrintQueue::names_queue(destination_)) {
+    open_queue();
+    return;
+  }
   if (is_command()) {
     start_command();
     return;
@@ -238,8 +256,44 @@ std::string PrinterPort::end_command() {
   return "ended abnormally";
 }
 
+void PrinterPort::open_queue() {
+  queue_ = std::make_unique<PrintQueue>(destination_);
+  std::string why;
+  if (!queue_->open(why)) {
+    queue_.reset();
+    fail_over(why);
+    return;
+  }
+  has_status_ = false;  // the server spools: never busy
+  state_ = State::Open;
+}
+
+void PrinterPort::end_queue() {
+  std::string why;
+  if (!queue_->end(why)) {
+    queue_failed(why);
+    return;
+  }
+  queue_said_ += queue_->report();
+  queue_.reset();
+  state_ = State::Closed;
+}
+
+// The queue is given up: what it did not take goes to the fallback file.
+void PrinterPort::queue_failed(const std::string& why) {
+  fail_over(why);
+  queue_->give_back([this](const std::vector<uint8_t>& bytes) { keep_in_fallback(bytes); });
+  queue_said_ += queue_->report();
+  queue_.reset();
+}
+
 void PrinterPort::deliver(const std::vector<uint8_t>& bytes) {
   if (state_ == State::Closed) open_destination();
+  if (state_ == State::Open && queue_) {
+    std::string why;
+    if (!queue_->take(bytes.data(), bytes.size(), why)) queue_failed(why);
+    return;
+  }
   if (state_ == State::Open) {
     if (is_command()) sent_to_command_.insert(sent_to_command_.end(), bytes.begin(), bytes.end());
     std::string why;
@@ -292,6 +346,8 @@ void PrinterPort::keep_in_fallback(const std::vector<uint8_t>& bytes) {
 std::string PrinterPort::report() {
   std::string r;
   const auto line = [&r](const std::string& s) { r += "LPT1: " + s + "\n"; };
+  r += queue_said_;
+  queue_said_.clear();
   if (!problem_.empty() && !problem_told_) line(problem_);
   problem_told_ = true;
   if (kept_)

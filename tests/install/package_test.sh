@@ -3,8 +3,9 @@
 # inspects it with dpkg-deb. The control fields: the package's name, the
 # project's version, this machine's architecture, a maintainer, a
 # description, and a Depends that dpkg-shlibdeps worked out, naming (with a
-# version) the package of every shared library the programs need, the
-# ncurses and C++ runtime libraries among them. The contents: the programs
+# version where the library's package gives one) the package of every
+# shared library the programs need (the ncurses and C++ runtime libraries
+# among them), and the font the PDFs are drawn with. The contents: the programs
 # (stripped), their manual pages, the demo data and the README, all under
 # /usr and owned by root.
 # Usage: package_test.sh BUILD_DIR VERSION PROGRAM...
@@ -44,18 +45,19 @@ description=$(field Description)
 [ -n "$(head -n1 <<<"$description")" ] && [ "$(wc -l <<<"$description")" -ge 3 ] \
   || fail "Description without a summary and a long text: [$description]"
 
-# Depends: every package named once, with a version; among them the
-# ncurses and C++ runtime libraries and the C library.
+# Depends: every package named once, with a version or none; among them
+# the libraries the programs are built on, and the PDF's font.
 depends=$(field Depends)
 mapfile -t deps < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//;s/ *$//')
 declare -A named=()
 for d in "${deps[@]}"; do
   [ -n "$d" ] || { fail "Depends is empty"; continue; }
   name=${d%% *}
-  [[ $d =~ ^[a-z0-9.+-]+\ \(\>=\ [^\)]+\)$ ]] || fail "Depends entry without a version: [$d]"
+  [[ $d =~ ^[a-z0-9.+-]+(\ \(\>=\ [^\)]+\))?$ ]] || fail "Depends entry not a package and a version: [$d]"
+  [ -z "${named[$name]:-}" ] || fail "Depends names $name twice: [$depends]"
   named[$name]=1
 done
-for lib in libncursesw6 libtinfo6 libstdc++6 libc6; do
+for lib in libncursesw6 libtinfo6 libstdc++6 libc6 fonts-dejavu-core; do
   [ -n "${named[$lib]:-}" ] || fail "Depends lacks $lib: [$depends]"
 done
 # The same line as a user reads it in the package's information.
