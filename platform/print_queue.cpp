@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <errno.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -61,7 +62,10 @@ Http connect_server(bool* timed_out, std::string& why) {
   cupsSetPasswordCB2(no_password, nullptr);
   Http http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr));
   if (!http) {
-    why = "the print server " + server_name() + " cannot be reached: " + std::strerror(errno);
+    // A local server's socket that is not there says more than libcups.
+    const std::string server = server_name();
+    const bool no_socket = server.rfind('/', 0) == 0 && access(server.c_str(), F_OK) != 0;
+    why = "the print server " + server + " cannot be reached: " + (no_socket ? std::strerror(errno) : last_error());
     return nullptr;
   }
   httpSetTimeout(http.get(), kAnswerSeconds, give_up, timed_out);

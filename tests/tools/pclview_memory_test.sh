@@ -14,10 +14,12 @@ fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 pass() { echo "ok: $*"; }
 
 # An instrumented build maps terabytes of shadow memory: its resident size
-# is what is limited there; any other build gets an address-space limit.
+# is what is limited there, with freed memory not held back for long (the
+# quarantine would count otherwise); any other build gets an address-space
+# limit.
 limit_mb=256
 if grep -qa __asan_init "$pclview"; then
-  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=$limit_mb
+  export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=$limit_mb:quarantine_size_mb=16
   limit() { "$@"; }
 else
   limit() { (ulimit -v $((limit_mb * 1024)) && exec "$@"); }
