@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 #include <errno.h>
 #include <signal.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -79,6 +80,16 @@ std::string request_failed(bool timed_out) {
   return last_error();
 }
 
+// A queue's name as the print server allows it: up to 127 bytes, none of
+// them a control, a space or / # ? \ ' ". A name from LPT1 or the
+// environment is checked before it goes into a request.
+bool good_queue_name(const std::string& name) {
+  if (name.empty() || name.size() > 127) return false;
+  for (const unsigned char c : name)
+    if (c <= 0x20 || c == 0x7F || std::strchr("/#?\\'\"", c)) return false;
+  return true;
+}
+
 std::string printer_uri(const std::string& name) {
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
@@ -86,7 +97,16 @@ std::string printer_uri(const std::string& name) {
   return uri;
 }
 
-// A server's writing to a client that has gone gives EPIPE, not SIGPIPE.
+// The URI's path, as the request line carries it (encoded).
+std::string printer_resource(const std::string& uri) {
+  char scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
+  int port = 0;
+  httpSeparateURI(HTTP_URI_CODING_NONE, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                  &port, resource, sizeof resource);
+  return resource;
+}
+
+// Writing to a server that has gone gives EPIPE, not SIGPIPE.
 class IgnoreSigpipe {
  public:
   IgnoreSigpipe() {
@@ -117,18 +137,14 @@ const char* kind_of(const std::string& format) { return format == kPdf ? "PDF" :
 
 bool PrintQueue::names_queue(const std::string& lpt1) { return lpt1.rfind(kPrefix, 0) == 0; }
 
-std::string PrintQueue::default_queue(std::string& why) {
+std::string PrintQueue::default_queue() {
   IgnoreSigpipe quiet;
   bool timed_out = false;
+  std::string why;
   Http http = connect_server(&timed_out, why);
   if (!http) return {};
   const char* name = cupsGetDefault2(http.get());
-  if (!name || !*name) {
-    why = "there is no default print queue (LPDEST, PRINTER, or a default on the print server " + server_name() +
-          (timed_out ? ", which did not answer)" : ")");
-    return {};
-  }
-  return name;
+  return name ? name : "";
 }
 
 PrintQueue::PrintQueue(const std::string& lpt1) : name_(lpt1.substr(std::strlen(kPrefix))) {}
@@ -155,6 +171,12 @@ bool PrintQueue::open(std::string& why) {
       return false;
     }
     name_ = name;
+  }
+  // An instance (QUEUE/INSTANCE) only names options of lp's own.
+  name_ = name_.substr(0, name_.find('/'));
+  if (!good_queue_name(name_)) {
+    why = "\"" + name_ + "\" is not the name of a print queue";
+    return false;
   }
   Ipp request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
   const std::string uri = printer_uri(name_);
@@ -280,7 +302,7 @@ bool PrintQueue::send_job(std::FILE* data, long length, const char* format, std:
   Http http = connect_server(&timed_out, why);
   if (!http) return false;
   const std::string uri = printer_uri(name_);
-  const std::string resource = "/printers/" + name_;
+  const std::string resource = printer_resource(uri);
   const std::string title = std::string(program_invocation_short_name) + " page " + std::to_string(jobs_ + 1);
   Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());

@@ -35,10 +35,9 @@ class PrintQueue {
  public:
   // The text of LPT1 that names a queue: "cups:" and the queue, if any.
   static bool names_queue(const std::string& lpt1);
-  // The user's default queue, or empty (why says what was asked and what
-  // the server answered). For LPT1 unset: a printer of the print server
-  // only when there is one.
-  static std::string default_queue(std::string& why);
+  // The user's default queue, or empty when there is none or the print
+  // server cannot be asked: what LPT1 unset prints on before the home file.
+  static std::string default_queue();
 
   // lpt1: "cups:" or "cups:QUEUE".
   explicit PrintQueue(const std::string& lpt1);

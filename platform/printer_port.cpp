@@ -154,8 +154,7 @@ std::string PrinterPort::finish() {
 void PrinterPort::open_destination() {
   if (ask_server_) {
     ask_server_ = false;
-    std::string why;
-    const std::string queue = PrintQueue::default_queue(why);
+    const std::string queue = PrintQueue::default_queue();
     if (!queue.empty()) {
       destination_ = "cups:" + queue;
       default_file_ = false;

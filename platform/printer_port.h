@@ -74,7 +74,7 @@ class PrinterPort {
   void keep_in_fallback(const std::vector<uint8_t>& bytes);
   std::string report();
 
-  std::string destination_;      // a path, or "|command"
+  std::string destination_;      // a path, "|command" or "cups:QUEUE"
   bool default_file_ = false;    // LPT1 unset and no /dev/lp0: the user is told where the pages are
   std::string fallback_;         // LPT1.PCL at home, unless that is the destination
   bool ask_server_ = false;      // LPT1 unset and no /dev/lp0: a default queue, if any, comes first

@@ -3,8 +3,9 @@
 # own (print_server.sh), through lpt1_probe: a job per page, raw PCL to a
 # raw queue and PDF to a queue that takes no PCL; the default queue as lp
 # finds it (LPDEST, PRINTER, the server's default), also for LPT1 unset;
-# and the failures: no such queue, a job refused, the server gone in the
-# middle of the run, a server that does not answer. Whatever a queue did
+# and the failures: no such queue (or a name no queue can have), a job
+# refused, the server gone in the middle of the run, a server that does not
+# answer. Whatever a queue did
 # not take is in the fallback file, byte for byte, the message names the
 # queue and the server's reason, and nothing hangs.
 # $1: the build directory.
@@ -36,7 +37,7 @@ with=()
 probe() {
   local lpt1=$1; shift
   rm -f "$fallback"
-  env "${with[@]}" ${lpt1:+LPT1=$lpt1} timeout 120 "$probe" "$@" >"$work/said" 2>&1
+  env "${with[@]}" ${lpt1:+"LPT1=$lpt1"} timeout 120 "$probe" "$@" >"$work/said" 2>&1
   rc=$?
 }
 said() { grep -qF -- "$1" "$work/said"; }
@@ -108,6 +109,8 @@ check_fallback() {
 }
 probe cups:NOPE "$work/p1" "$work/p2" "$work/p3"
 check_fallback "no such queue" "$work/all" "the print queue NOPE" "does not exist"
+probe $'cups:RAW HTTP/1.1\r\nX: y' "$work/p1"
+check_fallback "a queue name that no queue can have" "$work/p1" "is not the name of a print queue"
 probe cups:REJ "$work/p1" "$work/p2"
 check_fallback "a queue that refuses jobs" <(cat "$work/p1" "$work/p2") "the print queue REJ did not take a job" \
   "not accepting jobs"
