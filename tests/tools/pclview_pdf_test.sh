@@ -65,6 +65,17 @@ else
   fail "a line of 700 characters: [$read_back]"
 fi
 
+# A full sheet whose first line takes three lines in the PDF: its last two
+# lines go on a page of their own.
+{ printf '%s\r\n' "$(printf 'w%.0s' $(seq 1 200))"; for i in $(seq 2 60); do printf 'line %d\r\n' "$i"; done; } >"$work/full"
+"$pclview" --pdf -o "$work/full.pdf" "$work/full"
+if [ "$(page_count "$work/full.pdf")" = 2 ] && [ "$(sheet_text "$work/full.pdf" 1 | tail -n 1)" = "line 58" ] &&
+   [ "$(sheet_text "$work/full.pdf" 2)" = "$(printf 'line 59\nline 60')" ]; then
+  pass "lines pushed past a sheet's last line go on a page of their own"
+else
+  fail "a full sheet with a long line: $(page_count "$work/full.pdf") pages, page 2: [$(sheet_text "$work/full.pdf" 2)]"
+fi
+
 # Underlines: dark under the underlined word, light under the others (at
 # 144 dots per inch, the band from 1 to 3 points below the baseline of line
 # 0: 36 + 9.5 points down; characters 10 points wide from 12 points in).
