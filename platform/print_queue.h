@@ -1,6 +1,6 @@
-// A queue of the system's print server (CUPS), reached with libcups, as
-// LPT1=cups:QUEUE names it (cups: alone: the user's default queue, found as
-// lp finds it: LPDEST, PRINTER, then the server's default).
+// A queue of the system's print server (CUPS), as LPT1=cups:QUEUE names it
+// (cups: alone: the user's default queue, found as lp finds it: LPDEST,
+// PRINTER, then the server's default).
 //
 // Each page goes to the queue as a job of its own as soon as its form feed
 // has come: the page is what the user waits for. Bytes after the last form
@@ -9,11 +9,11 @@
 // among its formats); otherwise it is the PDF of the sheets the page puts
 // out (platform/paper/).
 //
-// The program never waits long on the server: connecting and every answer
-// have a time limit. A job that does not reach the queue (no such queue, a
-// server that is gone or does not answer, a job refused) is an error whose
-// text names the queue and the server's reason; its bytes, and all bytes
-// held since, stay here to be handed back for the fallback file.
+// The server is reached through platform/print_server.h, never for long. A
+// job that does not reach the queue (no such queue, a server that is gone
+// or does not answer, a job refused) is an error whose text names the
+// queue and the server's reason; its bytes, and all bytes held since, stay
+// here to be handed back for the fallback file.
 #pragma once
 
 #include <cstddef>
@@ -64,7 +64,7 @@ class PrintQueue {
 
  private:
   bool send_pages(bool all, std::string& why);
-  bool send_job(std::FILE* data, long length, const char* format, std::string& why);
+  bool send_job(std::FILE* data, long length, std::string& why);
   bool spool(const uint8_t* data, size_t n, std::string& why);
   void start_pdf();
 
