@@ -3,10 +3,11 @@
 # benchmarks, without running them), then a clang build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the libFuzzer
 # targets, each for a short fixed number of runs from its seed corpus.
-# Installs the Debian packages it needs first.
+# Installs the Debian packages it needs first (those of the build, the
+# package and the tests).
 set -euo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh
+./tools/install-deps.sh test
 
 jobs=$(nproc 2>/dev/null || echo 2)
 run_suite() {

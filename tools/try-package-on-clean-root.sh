@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tries the Debian package on a clean Debian root, by hand (as root, with
 # the network; not part of ./test.sh): makes a minimal bookworm root with
-# debootstrap (kept in ROOT_DIR for the next try), installs the package
+# debootstrap from the mirror of this machine's apt configuration (kept in
+# ROOT_DIR for the next try), installs the package
 # there with dpkg -i, lets apt-get fetch what its Depends names and the
 # clean root lacks, then runs what was installed: recpatch without a
 # terminal (its notice, status 2), the tools' --version, and recpatch in a
@@ -15,9 +16,14 @@ for tool in debootstrap tmux; do
   command -v $tool >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $tool
 done
 
+# The Debian mirror this machine's apt uses, for its release.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mirror=$(apt-get indextargets --format '$(REPO_URI) $(CODENAME) $(LABEL)' 2>/dev/null \
+  | awk -v c="$codename" '$2 == c && $3 == "Debian" {print $1; exit}')
+[ -n "$mirror" ] || { echo "no Debian mirror for $codename in the apt configuration (apt-get update first)"; exit 1; }
 if [ ! -x "$root/usr/bin/apt-get" ]; then
-  echo "== debootstrap --variant=minbase bookworm $root"
-  debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$root.log" 2>&1 \
+  echo "== debootstrap --variant=minbase $codename $root $mirror"
+  debootstrap --variant=minbase "$codename" "$root" "$mirror" >"$root.log" 2>&1 \
     || { tail "$root.log"; exit 1; }
 fi
 in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
@@ -38,8 +44,8 @@ for tool in pclview menus; do
   [ -x "$root/usr/bin/$tool" ] && in_root $tool --version
 done
 
-echo "== recpatch in a tmux pane, on /usr/share/tollbrook-utilities/XDAT3.TXT"
-in_root sh -c 'rm -rf /root/work && mkdir /root/work && cp /usr/share/tollbrook-utilities/XDAT3.TXT /root/work/'
+echo "== recpatch in a tmux pane, on /usr/share/doc/tollbrook-utilities/examples/XDAT3.TXT"
+in_root sh -c 'rm -rf /root/work && mkdir /root/work && cp /usr/share/doc/tollbrook-utilities/examples/XDAT3.TXT /root/work/'
 sock=clean-root-$$
 tmx() { tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tmx kill-server 2>/dev/null || true' EXIT
