@@ -6,7 +6,6 @@
 
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/pdf_sheets.h"
-#include "platform/print_server.h"
 
 extern char* program_invocation_short_name;
 
@@ -21,9 +20,9 @@ constexpr size_t kChunk = 64 * 1024;
 
 bool PrintQueue::names_queue(const std::string& lpt1) { return lpt1.rfind(kPrefix, 0) == 0; }
 
-std::string PrintQueue::default_queue() {
+std::string PrintQueue::default_queue(const KeepWaiting& wait) {
   std::string why;
-  return default_print_queue(why);
+  return default_print_queue(wait, why);
 }
 
 PrintQueue::PrintQueue(const std::string& lpt1) : name_(lpt1.substr(std::strlen(kPrefix))) {}
@@ -36,9 +35,9 @@ PrintQueue::~PrintQueue() {
   if (drew_) release_drawing_caches();
 }
 
-bool PrintQueue::open(std::string& why) {
+bool PrintQueue::open(const KeepWaiting& wait, std::string& why) {
   if (name_.empty()) {
-    name_ = default_print_queue(why);
+    name_ = default_print_queue(wait, why);
     if (name_.empty()) return false;
   }
   // An instance (QUEUE/INSTANCE) only names options of lp's own.
@@ -48,7 +47,7 @@ bool PrintQueue::open(std::string& why) {
     return false;
   }
   QueueTraits traits;
-  if (!ask_print_queue(name_, traits, why)) return false;
+  if (!ask_print_queue(name_, wait, traits, why)) return false;
   format_ = traits.format;
   as_pdf_ = traits.pdf;
   stopped_ = traits.stopped;
@@ -62,7 +61,7 @@ bool PrintQueue::open(std::string& why) {
   return true;
 }
 
-bool PrintQueue::take(const uint8_t* data, size_t n, std::string& why) {
+bool PrintQueue::take(const uint8_t* data, size_t n, const KeepWaiting& wait, std::string& why) {
   const long before = spooled_;
   if (!spool(data, n, why)) return false;
   bool page_ended = false;
@@ -74,12 +73,12 @@ bool PrintQueue::take(const uint8_t* data, size_t n, std::string& why) {
     }
   }
   if (sheets_) sheets_->feed(data, n);
-  return !page_ended || send_pages(false, why);
+  return !page_ended || send_pages(false, wait, why);
 }
 
-bool PrintQueue::end(std::string& why) {
+bool PrintQueue::end(const KeepWaiting& wait, std::string& why) {
   if (sheets_) sheets_->end();
-  return send_pages(true, why);
+  return send_pages(true, wait, why);
 }
 
 bool PrintQueue::spool(const uint8_t* data, size_t n, std::string& why) {
@@ -106,7 +105,7 @@ void PrintQueue::start_pdf() {
   });
 }
 
-bool PrintQueue::send_pages(bool all, std::string& why) {
+bool PrintQueue::send_pages(bool all, const KeepWaiting& wait, std::string& why) {
   const long length = all ? spooled_ : page_end_;
   if (as_pdf_) {
     if (pdf_) {
@@ -116,7 +115,7 @@ bool PrintQueue::send_pages(bool all, std::string& why) {
               (failed.empty() ? std::strerror(errno) : failed);
         return false;
       }
-      if (!send_job(pdf_file_, std::ftell(pdf_file_), why)) return false;
+      if (!send_job(pdf_file_, std::ftell(pdf_file_), wait, why)) return false;
       pdf_.reset();
       std::fclose(pdf_file_);
       pdf_file_ = nullptr;
@@ -127,7 +126,7 @@ bool PrintQueue::send_pages(bool all, std::string& why) {
       why = "the printer output for the print queue " + name_ + " cannot be read back: " + std::strerror(errno);
       return false;
     }
-    if (!send_job(spool_, length, why)) return false;
+    if (!send_job(spool_, length, wait, why)) return false;
   }
   // What the job holds is the queue's now; the rest stays.
   std::vector<uint8_t> rest;
@@ -142,10 +141,10 @@ bool PrintQueue::send_pages(bool all, std::string& why) {
   return spool(rest.data(), rest.size(), why);
 }
 
-bool PrintQueue::send_job(std::FILE* data, long length, std::string& why) {
+bool PrintQueue::send_job(std::FILE* data, long length, const KeepWaiting& wait, std::string& why) {
   const std::string title = std::string(program_invocation_short_name) + " page " + std::to_string(jobs_ + 1);
   int id = 0;
-  if (!print_job(name_, title, format_.c_str(), data, length, &id, why)) return false;
+  if (!print_job(name_, title, format_.c_str(), data, length, wait, &id, why)) return false;
   if (jobs_++ == 0) first_job_ = id;
   last_job_ = id;
   return true;

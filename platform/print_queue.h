@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/paper/paper_size.h"
+#include "platform/print_server.h"
 
 namespace pc {
 
@@ -37,7 +38,7 @@ class PrintQueue {
   static bool names_queue(const std::string& lpt1);
   // The user's default queue, or empty when there is none or the print
   // server cannot be asked: what LPT1 unset prints on before the home file.
-  static std::string default_queue();
+  static std::string default_queue(const KeepWaiting& wait);
 
   // lpt1: "cups:" or "cups:QUEUE".
   explicit PrintQueue(const std::string& lpt1);
@@ -46,13 +47,14 @@ class PrintQueue {
   PrintQueue& operator=(const PrintQueue&) = delete;
 
   // Finds the queue on the server and what it takes; false, with why,
-  // when it cannot be used.
-  bool open(std::string& why);
+  // when it cannot be used. `wait` is called while the server does not
+  // answer (print_server.h), here and below.
+  bool open(const KeepWaiting& wait, std::string& why);
   // Takes printer bytes and sends the pages they end; false, with why,
   // when a job did not reach the queue.
-  bool take(const uint8_t* data, size_t n, std::string& why);
+  bool take(const uint8_t* data, size_t n, const KeepWaiting& wait, std::string& why);
   // The end of the printing: what is left goes as the last job.
-  bool end(std::string& why);
+  bool end(const KeepWaiting& wait, std::string& why);
   // Hands back, in pieces, every byte taken that is not in an accepted
   // job, and holds none afterwards.
   void give_back(const std::function<void(const std::vector<uint8_t>&)>& keep);
@@ -63,8 +65,8 @@ class PrintQueue {
   const std::string& name() const { return name_; }
 
  private:
-  bool send_pages(bool all, std::string& why);
-  bool send_job(std::FILE* data, long length, std::string& why);
+  bool send_pages(bool all, const KeepWaiting& wait, std::string& why);
+  bool send_job(std::FILE* data, long length, const KeepWaiting& wait, std::string& why);
   bool spool(const uint8_t* data, size_t n, std::string& why);
   void start_pdf();
 

@@ -18,7 +18,9 @@ namespace {
 // A print server answers a local client at once; these only catch one that
 // has stopped answering.
 constexpr int kConnectMs = 5000;
-constexpr double kAnswerSeconds = 10;
+constexpr int kAnswerSeconds = 10;
+constexpr double kTick = 0.1;  // seconds between calls of the wait
+constexpr int kAnswerTicks = static_cast<int>(kAnswerSeconds / kTick);
 constexpr size_t kChunk = 64 * 1024;
 
 constexpr const char* kRaw = "application/vnd.cups-raw";
@@ -43,12 +45,6 @@ std::string last_error() {
 
 const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-// The time limit on every answer: 0 gives up the request.
-int give_up(http_t*, void* timed_out) {
-  *static_cast<bool*>(timed_out) = true;
-  return 0;
-}
-
 // Writing to a server that has gone gives EPIPE, not SIGPIPE.
 class IgnoreSigpipe {
  public:
@@ -69,7 +65,7 @@ class IgnoreSigpipe {
 // A connection to the server with its time limits, for one call.
 class Connection {
  public:
-  explicit Connection(std::string& why) {
+  Connection(const KeepWaiting& wait, std::string& why) : wait_(wait) {
     cupsSetPasswordCB2(no_password, nullptr);
     http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr));
     if (!http_) {
@@ -79,23 +75,45 @@ class Connection {
       why = "the print server " + server + " cannot be reached: " + (no_socket ? std::strerror(errno) : last_error());
       return;
     }
-    httpSetTimeout(http_.get(), kAnswerSeconds, give_up, &timed_out_);
+    httpSetTimeout(http_.get(), kTick, tick, this);
   }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
   http_t* get() const { return http_.get(); }
   explicit operator bool() const { return http_ != nullptr; }
+  // The server has moved on: the time limit starts again.
+  void progress() { ticks_ = 0; }
   // Why the last request failed.
   std::string failure() const {
+    if (gave_up_) return "the program was ended before the print server " + server_name() + " answered";
     if (timed_out_)
-      return "the print server " + server_name() + " did not answer within " +
-             std::to_string(static_cast<int>(kAnswerSeconds)) + " seconds";
+      return "the print server " + server_name() + " did not answer within " + std::to_string(kAnswerSeconds) +
+             " seconds";
     return last_error();
   }
-  bool timed_out() const { return timed_out_; }
+  bool timed_out() const { return timed_out_ || gave_up_; }
 
  private:
+  // A tenth of a second without an answer: 0 gives up the request.
+  static int tick(http_t*, void* self) {
+    auto* c = static_cast<Connection*>(self);
+    if (++c->ticks_ >= kAnswerTicks) {
+      c->timed_out_ = true;
+      return 0;
+    }
+    if (c->wait_ && !c->wait_()) {
+      c->gave_up_ = true;
+      return 0;
+    }
+    return 1;
+  }
+
   IgnoreSigpipe quiet_;
+  const KeepWaiting& wait_;
   Http http_;
+  int ticks_ = 0;
   bool timed_out_ = false;
+  bool gave_up_ = false;
 };
 
 std::string printer_uri(const std::string& name) {
@@ -133,8 +151,8 @@ bool good_queue_name(const std::string& name) {
   return true;
 }
 
-std::string default_print_queue(std::string& why) {
-  Connection server(why);
+std::string default_print_queue(const KeepWaiting& wait, std::string& why) {
+  Connection server(wait, why);
   if (!server) return {};
   const char* name = cupsGetDefault2(server.get());
   if (name && *name) return name;
@@ -144,8 +162,8 @@ std::string default_print_queue(std::string& why) {
   return {};
 }
 
-bool ask_print_queue(const std::string& name, QueueTraits& traits, std::string& why) {
-  Connection server(why);
+bool ask_print_queue(const std::string& name, const KeepWaiting& wait, QueueTraits& traits, std::string& why) {
+  Connection server(wait, why);
   if (!server) return false;
   Ipp request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
   ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri(name).c_str());
@@ -179,8 +197,8 @@ bool ask_print_queue(const std::string& name, QueueTraits& traits, std::string& 
 }
 
 bool print_job(const std::string& queue, const std::string& title, const char* format, std::FILE* data, long length,
-               int* job, std::string& why) {
-  Connection server(why);
+               const KeepWaiting& wait, int* job, std::string& why) {
+  Connection server(wait, why);
   if (!server) return false;
   const std::string uri = printer_uri(queue);
   const std::string resource = printer_resource(uri);
@@ -199,10 +217,12 @@ bool print_job(const std::string& queue, const std::string& title, const char* f
       why = "the printer output for the print queue " + queue + " cannot be read back: " + std::strerror(errno);
       return false;
     }
+    server.progress();
     status = cupsWriteRequestData(server.get(), chunk.data(), got);
     left -= static_cast<long>(got);
   }
   // A refusal can come before all is written: the answer says why.
+  server.progress();
   Ipp answer(cupsGetResponse(server.get(), resource.c_str()));
   if (refused(answer.get())) {
     why = "the print queue " + queue + " did not take a job: " + server.failure();

@@ -178,7 +178,7 @@ std::string PrinterPort::where() const {
 void PrinterPort::open_destination() {
   if (ask_server_) {
     ask_server_ = false;
-    const std::string queue = PrintQueue::default_queue();
+    const std::string queue = PrintQueue::default_queue([this] { return keep_waiting(); });
     if (!queue.empty()) {
       destination_ = "cups:" + queue;
       default_file_ = false;
@@ -238,10 +238,21 @@ void PrinterPort::end_command() {
   fd_ = -1;
 }
 
+// While the destination takes nothing (a command's full pipe, a print
+// server that does not answer): the screen is kept current, and an ending
+// program gives up; at the end the user is told of the wait.
+bool PrinterPort::keep_waiting() {
+  if (finishing_) {
+    say_waiting();
+    return true;
+  }
+  return !wait_ || wait_();
+}
+
 void PrinterPort::open_queue() {
   queue_ = std::make_unique<PrintQueue>(destination_);
   std::string why;
-  if (!queue_->open(why)) {
+  if (!queue_->open([this] { return keep_waiting(); }, why)) {
     queue_.reset();
     fail_over(why);
     return;
@@ -252,7 +263,7 @@ void PrinterPort::open_queue() {
 
 void PrinterPort::end_queue() {
   std::string why;
-  if (!queue_->end(why)) {
+  if (!queue_->end([this] { return keep_waiting(); }, why)) {
     queue_failed(why);
     return;
   }
@@ -274,19 +285,13 @@ void PrinterPort::deliver(const uint8_t* bytes, size_t n) {
   if (state_ == State::Closed) open_destination();
   if (state_ == State::Open && queue_) {
     std::string why;
-    if (!queue_->take(bytes, n, why)) queue_failed(why);
+    if (!queue_->take(bytes, n, [this] { return keep_waiting(); }, why)) queue_failed(why);
     page_done(bytes, n);
     return;
   }
   if (state_ == State::Open) {
     if (command_) command_->keep(bytes, n);
-    const Written w = write_all(fd_, bytes, n, [this] {
-      if (finishing_) {
-        say_waiting();
-        return true;
-      }
-      return !wait_ || wait_();
-    });
+    const Written w = write_all(fd_, bytes, n, [this] { return keep_waiting(); });
     delivered_ += w.bytes;
     if (w.all()) {
       page_done(bytes, n);

@@ -89,6 +89,7 @@ class PrinterPort {
   void open_queue();
   void end_queue();
   void queue_failed(const std::string& why);
+  bool keep_waiting();
   void deliver(const uint8_t* bytes, size_t n);
   void page_done(const uint8_t* bytes, size_t n);
   void note_page(const std::string& what);

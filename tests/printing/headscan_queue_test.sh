@@ -5,7 +5,8 @@
 # hold exactly the file's bytes, a job per page; the PDF queue's jobs are
 # one sheet per document, whose text has each heading that pclview shows
 # for it. pclview --pdf of the file has a sheet for each page, with its
-# text. At its end the program says where its pages went.
+# text. At its end the program says where its pages went. Ctrl-C while the
+# server does not answer ends the program without waiting for the answer.
 # $1: the build directory.
 set -euo pipefail
 
@@ -80,6 +81,31 @@ for i in "${!pdfs[@]}"; do
 done
 says pdf "LPT1: 6 jobs (PDF) went to the print queue PDFQ: jobs" && pass "pdf: says where the pages went" \
   || fail "pdf: the end says: $(cat "$work/pdf.err")"
+
+# A server that takes the connection and never answers (stopped): while
+# the program waits for it, Ctrl-C ends the program at once, without the
+# ten seconds' time limit, and the end says why.
+pending() { [ "$(grep -c " $CUPS_SERVER\$" /proc/net/unix)" -ge 2 ]; }
+kill -STOP "$server_pid"
+start_session hung "$drive" \
+  "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' LPT1=cups:RAW '$bin' 2>'$work/hung.err'; echo \$? >'$work/hung.rc'"
+expect_row hung 20 "Press ENTER When Ready" "hung: home menu"
+tmx send-keys -t hung Enter
+expect_row hung 21 "Enter Number of Files To Scan" "hung: scan menu"
+tmx send-keys -t hung 0 Enter
+if wait_until 100 pending; then
+  tmx send-keys -t hung C-c
+  wait_until 100 pane_dead hung || fail "hung: still running after Ctrl-C"
+  if says hung "the program was ended before the print server $CUPS_SERVER answered" &&
+     ! says hung "did not answer within"; then
+    pass "hung: Ctrl-C while the server does not answer ends the program at once"
+  else
+    fail "hung: the end says: $(cat "$work/hung.err")"
+  fi
+else
+  fail "hung: the program never asked the print server"
+fi
+kill -CONT "$server_pid"
 
 # The file's pages as a PDF: a sheet per page, with its text.
 "$pclview" --pdf -o "$work/pages.pdf" "$work/pages.pcl"
