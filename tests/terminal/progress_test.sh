@@ -34,7 +34,8 @@ alternate() { [ "$(tmx display-message -p -t pass '#{alternate_on}')" = "$1" ]; 
 running() { [ "$(tmx display-message -p -t pass '#{pane_current_command}')" = recpatch ]; }
 ended() { ! running; }
 # The pass counters row 24 shows, every tenth of a second, for up to $1
-# tenths or until the program ends.
+# tenths or until the program ends; with $2 = until_moved, only until the
+# counter has been seen to move (a fast pass leaves little time to stop it).
 seen=()
 watch() {
   seen=()
@@ -43,12 +44,13 @@ watch() {
     ended && break
     row=$(pane_row pass 24)
     [[ $row =~ ^Pass\ ([0-9]+)\ *$ ]] && alternate 1 && seen+=("${BASH_REMATCH[1]}")
+    [ "${2:-}" = until_moved ] && moved && break
     sleep 0.1
   done
 }
 moved() { [ "${#seen[@]}" -gt 0 ] && [ "$(printf '%s\n' "${seen[@]}" | sort -un | wc -l)" -ge 2 ]; }
 
-watch 10
+watch 10 until_moved
 if moved; then
   pass "the pass counter moved: ${seen[0]} to ${seen[-1]}"
 else
@@ -70,7 +72,9 @@ else
   tmx send-keys -t pass fg Enter
   wait_until 30 running
   watch 20
-  if alternate 1 && moved && [ "${seen[0]}" -gt "$before_stop" ]; then
+  # The counters are read only while the full screen is on; a fast pass may
+  # have ended by the time the watch is over.
+  if moved && [ "${seen[0]}" -gt "$before_stop" ]; then
     pass "continued: the counter goes on in the full screen (${seen[0]} to ${seen[-1]})"
   elif ended; then
     fail "continued: the pass ended before the counter was seen again (${seen[*]:-none})"
