@@ -38,21 +38,20 @@ void scan_one_file(App& app, Headscan& hs) {
 uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {
   clear_screen(app);
   hs.listing_pos = kFirstListed;
-  pc::DosFiles& dos = app.pc.files();
-  pc::FindData* const saved_dta = dos.get_dta();
-  dos.set_dta(&hs.search_area);
+  pc::FindData* const saved_dta = get_dta(app);
+  set_dta(app, &hs.search_area);
   // The next match is looked for before the count: a directory of exactly
   // count files ends as an exhausted one.
-  bool more = !dos.find_first(kEveryFile, kPlainHiddenSystem).carry;
+  bool more = find_first(app, kEveryFile, kPlainHiddenSystem);
   while (more) {
     scan_one_file(app, hs);
-    more = !dos.find_next().carry;
+    more = find_next(app);
     if (more && --count == 0) {
-      dos.set_dta(saved_dta);
+      set_dta(app, saved_dta);
       return 0;
     }
   }
   tell_open_failure(app);
-  dos.set_dta(saved_dta);
+  set_dta(app, saved_dta);
   return kScanExhausted;
 }

@@ -8,14 +8,13 @@ namespace {
 
 constexpr uint8_t kFailureLines = 0x0C;  // group 1: "Unable to Open File", "Press ENTER To Continue"
 
-bool print_open_document(App& app, Headscan& hs, const pc::DosResult& open) {
-  if (open.carry) {
+bool print_open_document(App& app, Headscan& hs, const Opened& open) {
+  if (!open.handle) {
     tell_open_failure(app);
     return false;
   }
   hs.scan = HeadingScan{};
-  const BlockPass pass{
-      .handle = static_cast<uint16_t>(open.value), .buffer = hs.document_buffer, .block_size = hs.block_size};
+  const BlockPass pass{.handle = *open.handle, .buffer = hs.document_buffer, .block_size = hs.block_size};
   block_pass(app, pass, [&app, &hs](uint8_t* buffer, uint16_t length, uint16_t) {
     heading_visitor(app, hs, buffer, length);
     return BlockAnswer{};
@@ -40,9 +39,9 @@ void tell_open_failure(App& app) {
 // Read and write, as the office application opens its documents: a
 // read-only file does not open. Nor does anything that is not a plain file.
 bool print_document_headings(App& app, Headscan& hs, const char* name) {
-  return print_open_document(app, hs, app.pc.files().open(name, pc::kAccessReadWrite));
+  return print_open_document(app, hs, try_open(app, name));
 }
 
 bool print_found_document_headings(App& app, Headscan& hs) {
-  return print_open_document(app, hs, app.pc.files().open_found(pc::kAccessReadWrite));
+  return print_open_document(app, hs, try_open_found(app));
 }

@@ -37,8 +37,8 @@ HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed) {
 }
 
 HandlerAnswer take_scan_count(App& app, Headscan& hs, const char* typed) {
-  const ParsedNumber n = parse_decimal(typed);
-  if (!n.ok) return {};
-  hs.scan_count = static_cast<uint16_t>(n.value);
+  const std::optional<uint32_t> n = parse_decimal(typed);
+  if (!n) return {};
+  hs.scan_count = static_cast<uint16_t>(*n);
   return {true, scan_directory(app, hs, hs.scan_count)};
 }

@@ -105,21 +105,21 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   print_at(app, 43, "CHANGE TO:");
   const ScreenPos field = screen_pos(kStatusRow, 54);
   set_position(app, field);
-  if (read_line(app, 4, field).ended_by_key) return false;  // as Esc in the view: nothing to tell
-  const char* text = reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
+  const char* text = read_line(app, 4, field).text;
+  if (!text) return false;  // as Esc in the view: nothing to tell
   const std::string refused = "new value of byte " + std::to_string(job.start_offset + pass_offset) + ": ";
   const std::string copy_kept = job.write_copy ? "; the copy keeps the records of the earlier blocks" : "";
   if (text[0] == '\0') {
     note_end(app, refused + "none typed" + copy_kept);
     return false;
   }
-  const ParsedNumber n = parse_decimal(text);
+  const std::optional<uint32_t> n = parse_decimal(text);
   // Tested on the low 16 bits, so that a negative value is refused too.
-  if (!n.ok || (n.value & 0xFFFF) > 255) {
+  if (!n || (*n & 0xFFFF) > 255) {
     note_end(app, refused + text + " is not a number from 0 to 255" + copy_kept);
     return false;
   }
-  byte = static_cast<uint8_t>(n.value);
+  byte = static_cast<uint8_t>(*n);
   job.byte_changed = true;
   return true;
 }
@@ -177,11 +177,7 @@ BlockAnswer record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t lengt
   }
   job.block_base += length;
   if (!job.write_copy) return {};
-  FileArgs append;
-  append.handle = job.copy_handle;
-  append.buffer = gathering ? job.copy_buffer : buffer;
-  append.count = job.copy_fill;
-  file_service(app, Append, append);
+  append_to_file(app, job.copy_handle, gathering ? job.copy_buffer : buffer, job.copy_fill);
   // Running to the end: no later record can be shown, deleted or changed.
   if (job.view_offset == kNoOffset) return {.next = PassNext::RestTo, .rest_handle = job.copy_handle};
   return {};

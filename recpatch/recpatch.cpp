@@ -20,10 +20,6 @@ void recpatch_main(App& app) {
     return record_view(app, job, buffer, length);
   });
 
-  if (job.write_copy) {
-    FileArgs close;
-    close.handle = job.copy_handle;
-    file_service(app, Close, close);
-  }
+  if (job.write_copy) close_file(app, job.copy_handle);
   // The screen stays as the pass left it.
 }

@@ -23,7 +23,7 @@ std::string disk_error_note(FilesLevel& app, pc::DosError error, const Doing& do
   std::string file;
   if (doing.name) {
     file = file_for_note(app, doing.name);
-  } else if (app.pc.files().open_file_path(doing.handle, file).carry) {
+  } else if (!app.pc.files().open_file_path(doing.handle, file).ok()) {
     file = "handle " + std::to_string(doing.handle);
   }
   return std::string("Disk Routine Error: cannot ") + doing.operation + " " + file + ": " + dos_error_text(error);
@@ -31,7 +31,7 @@ std::string disk_error_note(FilesLevel& app, pc::DosError error, const Doing& do
 
 // Any failure of a DOS call here ends the program.
 pc::DosResult checked(FilesLevel& app, pc::DosResult r, const Doing& doing) {
-  if (r.carry) {
+  if (!r.ok()) {
     note_end(app, disk_error_note(app, r.error, doing));
     disk_error_stop(app);
   }
@@ -57,7 +57,7 @@ const char* make_name(FilesLevel& app, uint8_t n) {
 // File not found comes back as the failure flag; anything else stops.
 FileResult open_name(FilesLevel& app, const char* name) {
   const pc::DosResult r = app.pc.files().open(name, pc::kAccessReadWrite);
-  if (r.carry && r.error == pc::kErrFileNotFound) return {.failed = true};
+  if (!r.ok() && r.error == pc::kErrFileNotFound) return {.failed = true};
   return {.handle = static_cast<uint16_t>(checked(app, r, {"open", name}).value)};
 }
 
@@ -228,7 +228,7 @@ std::string file_for_note(FilesLevel& app, const char* dos_name) {
   std::string shown = dos_name;
   if (shown.size() >= 2 && (shown[0] == 'C' || shown[0] == 'c') && shown[1] == ':') shown.erase(0, 2);
   std::string path;
-  if (app.pc.files().host_path(dos_name, path).carry) return shown + " (its directory or drive does not exist)";
+  if (!app.pc.files().host_path(dos_name, path).ok()) return shown + " (its directory or drive does not exist)";
   return shown + " (" + path + ")";
 }
 

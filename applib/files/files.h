@@ -8,6 +8,7 @@
 #include <string>
 
 #include "applib/runtime/memory.h"
+#include "platform/dos_files.h"
 #include "platform/dos_result.h"
 
 enum FileRequest : uint8_t {
@@ -71,7 +72,41 @@ struct FilesLevel : MemoryLevel {
   FileState files;
 };
 
+// The Parts' dispatcher: a FileRequest code and its arguments. The library's
+// own loads use it; the programs use the typed calls below.
 FileResult file_service(FilesLevel& app, uint8_t code, const FileArgs& args = {});
+
+// --- the typed calls ---
+// A numbered file's name is built in the NameBuffer on the drive given;
+// later numbered requests of the dispatcher use that drive too.
+const char* numbered_name(FilesLevel& app, uint8_t number, char drive = 'C');
+// OpenNumbered: the handle, or nothing when the file does not exist.
+std::optional<uint16_t> open_numbered(FilesLevel& app, uint8_t number, char drive = 'C');
+uint16_t create_numbered(FilesLevel& app, uint8_t number, char drive = 'C');  // CreateNumbered
+uint64_t file_length(FilesLevel& app, uint16_t handle);                       // SeekEnd
+uint16_t append_to_file(FilesLevel& app, uint16_t handle, const uint8_t* bytes, uint16_t count);  // Append
+void close_file(FilesLevel& app, uint16_t handle);                            // Close
+
+// An open whose failure the caller deals with itself: the handle, or the
+// DOS error. None ends the program.
+struct Opened {
+  std::optional<uint16_t> handle = std::nullopt;
+  pc::DosError error = pc::kErrNone;
+};
+// The name as typed, for reading and writing (DOS 3Dh, access 2).
+Opened try_open(FilesLevel& app, const char* name);
+// The entry the directory search matched last, whatever its name holds.
+Opened try_open_found(FilesLevel& app);
+// Whether the file open on handle is the file the name stands for, under
+// whatever name it was reached.
+bool same_file(FilesLevel& app, uint16_t handle, const char* name);
+
+// The directory search (DOS 1Ah, 2Fh, 4Eh, 4Fh): each match is put in the
+// disk transfer area; true while there is one.
+pc::FindData* get_dta(FilesLevel& app);
+void set_dta(FilesLevel& app, pc::FindData* dta);
+bool find_first(FilesLevel& app, const char* pattern, uint16_t attribute_mask);
+bool find_next(FilesLevel& app);
 // "Disk Routine Error" on the screen, a key, the end. What failed is told
 // after the end: every failing call of the dispatcher notes it first.
 [[noreturn]] void disk_error_stop(FilesLevel& app);

@@ -74,7 +74,7 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
     const ScreenPos at = screen_pos(field.value_row, field.value_col);
     set_position(app, at);
     const LineResult input = read_line(app, field.input_width, at);
-    if (input.ended_by_key) {
+    if (!input.accepted) {
       const HandlerAnswer a = call_key_handler(app, input.key, field);
       if (a.done) return end_menu(app, a.result);
       continue;

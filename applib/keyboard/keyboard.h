@@ -3,21 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "applib/keyboard/keys.h"
 #include "applib/screen/screen.h"
 
 struct LineResult {
-  bool ended_by_key;  // clear: accepted
+  bool accepted;      // by ENTER or the right edge; otherwise a key ended it
   KeyStroke key;      // the key that ended the input
+  const char* text;   // the accepted text (line_text); nullptr when a key ended it
 };
 
 // The caller has put the cursor at start with set_position.
 LineResult read_line(ScreenLevel& app, uint8_t width, ScreenPos start);
 
-struct ParsedNumber {
-  bool ok;
-  uint32_t value;  // two's complement for a negative number
-};
-ParsedNumber parse_decimal(const char* text);
+// The value, two's complement for a negative number; nothing when the text
+// is not a number.
+std::optional<uint32_t> parse_decimal(const char* text);
 bool is_digit(uint8_t c);

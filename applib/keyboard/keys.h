@@ -33,6 +33,12 @@ struct KeysLevel : RuntimeLevel {
   KeyboardState keyboard;
 };
 
+// The LineBuffer's text: the last accepted input (or the title line's date
+// text), up to its NUL.
+inline const char* line_text(const KeysLevel& app) {
+  return reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
+}
+
 void beep(KeysLevel& app);
 // One keystroke from the keyboard BIOS, waiting for it.
 KeyStroke wait_key(KeysLevel& app);

@@ -18,14 +18,14 @@ constexpr uint8_t kLastTyped = 0x7A;   // 'z'
 LineResult accept(LineBuffer& line, KeyStroke key) {
   line.text[line.length] = 0;
   ++line.length;
-  return {false, key};
+  return {true, key, reinterpret_cast<const char*>(line.text)};
 }
 
 // The key's code stands after the typed text; there is no NUL.
 LineResult end_by_key(LineBuffer& line, KeyStroke key) {
   if (key_char(key) == 0) key = static_cast<KeyStroke>(key_scan(key) << 8 | key_scan(key));
   line.text[line.length] = key_char(key);
-  return {true, key};
+  return {false, key, nullptr};
 }
 
 LineResult choice_key(ScreenLevel& app, KeyStroke key) {

@@ -16,7 +16,7 @@ std::optional<uint16_t> shrink_program_memory(MemoryLevel& app) {
                               (static_cast<uint32_t>(DosMemory::kStackOffset) + 32) / 16;
   const pc::DosResult r =
       app.pc.memory().resize(DosMemory::kPrefixSegment, static_cast<uint16_t>(paragraphs));
-  if (!r.carry) return DosMemory::kPrefixSegment;
+  if (r.ok()) return DosMemory::kPrefixSegment;
   note_end(app, "ERROR-1: the program's memory could not be set up");
   print_text(app, "ERROR-1");
   wait_key(app);
@@ -25,17 +25,18 @@ std::optional<uint16_t> shrink_program_memory(MemoryLevel& app) {
 
 std::optional<uint16_t> allocate_block(MemoryLevel& app, uint16_t paragraphs) {
   const pc::DosResult r = app.pc.memory().allocate(paragraphs);
-  if (!r.carry) return static_cast<uint16_t>(r.value);
+  if (r.ok()) return static_cast<uint16_t>(r.value);
   set_position(app, screen_pos(24, 0));
   print_text(app, "ERROR-2 ");
   if (r.error == pc::kErrMcbDestroyed) {
     note_end(app, "ERROR-2 Memory Control Blocks Destroyed: the memory the program holds is damaged");
     print_text(app, "Memory Control Blocks Destroyed");
   } else {
+    const uint16_t largest = app.pc.memory().largest_free();
     note_end(app, "ERROR-2: not enough memory for a buffer of " + std::to_string(paragraphs * 16) +
-                      " bytes; the largest free block holds " + std::to_string(r.value * 16));
+                      " bytes; the largest free block holds " + std::to_string(largest * 16));
     print_text(app, "Memory Block NOT Large Enough For Request. Largest=");
-    print_number(app, static_cast<uint16_t>(r.value));
+    print_number(app, largest);
   }
   wait_key(app);
   return std::nullopt;

@@ -67,6 +67,6 @@ void draw_title_line(ScreenLevel& app, const char* caption, uint8_t row) {
     format_date_text(app);
     pos = screen_pos(0, kDateColumn);
     set_position(app, pos);
-    print_highlighted(app, reinterpret_cast<const char*>(app.keyboard.line_buffer.text), pos);
+    print_highlighted(app, line_text(app), pos);
   }
 }
