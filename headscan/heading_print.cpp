@@ -16,7 +16,7 @@ void hand_printed(App& app, Headscan& hs) {
 
 void move_to_print_pos(App& app, Headscan& hs) {
   HeadingScan& scan = hs.scan;
-  // PrinterLine and a position on paper count lines in a byte. Past line
+  // The printer line and a position on paper count lines in a byte. Past line
   // 255 both count on from the line the head stands on; only the distance
   // down matters to the move.
   if (scan.print_pos.line > UINT8_MAX) {

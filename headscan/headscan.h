@@ -40,12 +40,12 @@ struct HeadingScan {
 // The program's own state beside the library's.
 struct Headscan {
   HeadingScan scan;
-  // DocumentName: the name being printed by a scan, whole, however long the
+  // The name being printed by a scan, whole, however long the
   // host's name is.
   char document_name[pc::kFindNameBytes] = {};
-  ScreenPos listing_pos = 0;  // ListingPos
+  ScreenPos listing_pos = 0;  // where the scan lists its next document
   uint16_t scan_count = 0;
-  pc::FindData search_area{};      // SearchArea, the scan's disk transfer area
+  pc::FindData search_area{};      // the scan's disk transfer area
   uint8_t* document_buffer = nullptr;  // the first reserved block
   uint16_t block_size = kScanBlockSize;  // what each block of a document's pass holds
   uint8_t* carry_area = nullptr;       // the second: the open run of capitals

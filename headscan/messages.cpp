@@ -4,7 +4,7 @@
 
 // Group 1 goes with both menus and a failed document, group 2 with the
 // file name field.
-const uint8_t MessageTable[] =
+const uint8_t kMessageTable[] =
     "<"
     "Press ENTER When Ready\0"
     "Enter Number of Files To Scan\0"
@@ -16,7 +16,7 @@ const uint8_t MessageTable[] =
     "\x1A";
 
 // Row, column, two zero bytes: one entry per line above, in the same order.
-const uint8_t MessagePlaces[] = {
+const uint8_t kMessagePlaces[] = {
     20, 39, 0, 0,  //
     21, 39, 0, 0,  //
     22, 39, 0, 0,  //
@@ -25,12 +25,12 @@ const uint8_t MessagePlaces[] = {
     21, 39, 0, 0,  //
 };
 
-const char ProductTitle[] = "Tollbrook E.5";
-const char HomeCaption[] = "Home Base";
+const char kProductTitle[] = "Tollbrook E.5";
+const char kHomeCaption[] = "Home Base";
 
 void install_messages(App& app) {
-  app.messages.table = MessageTable;
-  app.messages.places = MessagePlaces;
-  app.title.product_title = ProductTitle;
-  app.title.home_caption = HomeCaption;
+  app.messages.table = kMessageTable;
+  app.messages.places = kMessagePlaces;
+  app.title.product_title = kProductTitle;
+  app.title.home_caption = kHomeCaption;
 }

@@ -154,7 +154,7 @@ FileResult do_delete_numbered(FilesLevel& app, const FileArgs& a) {
   return {};
 }
 
-// The scratch buffer takes the new name, the NameBuffer the old one.
+// The scratch buffer takes the new name, the name buffer the old one.
 FileResult do_rename_numbered(FilesLevel& app, const FileArgs& a) {
   const char* to = make_name(app, a.number);
   for (int i = 0; i < kNameBufferBytes; ++i)

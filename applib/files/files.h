@@ -58,7 +58,7 @@ struct FileResult {
   uint16_t count = 0;         // bytes read or written (the whole-file loads too)
   uint64_t position = 0;      // file position or length
   uint16_t created = 0;       // OpenOrCreateNumbered: 1 when made new
-  const char* name = nullptr; // MakeName: the NameBuffer
+  const char* name = nullptr; // MakeName: name_buffer
 };
 
 struct FileState {
@@ -77,7 +77,7 @@ struct FilesLevel : MemoryLevel {
 FileResult file_service(FilesLevel& app, uint8_t code, const FileArgs& args = {});
 
 // --- the typed calls ---
-// A numbered file's name is built in the NameBuffer on the drive given;
+// A numbered file's name is built in name_buffer on the drive given;
 // later numbered requests of the dispatcher use that drive too.
 const char* numbered_name(FilesLevel& app, uint8_t number, char drive = 'C');
 // OpenNumbered: the handle, or nothing when the file does not exist.

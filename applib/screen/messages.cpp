@@ -1,5 +1,5 @@
 // The message box in the lower right corner: lines of one group of the
-// program's MessageTable, each at its place from MessagePlaces. The box
+// program's message table, each at its place from the table of places. The box
 // remembers what it shows, so that a second call for the same group only
 // touches the lines that change.
 #include "applib/screen/screen.h"
