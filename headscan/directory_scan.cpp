@@ -1,10 +1,13 @@
 // The directory scan: documents of the current directory in directory
 // order, each printed on its page and listed on the screen.
+#include "headscan/directory_scan.h"
+
 #include <cstring>
 
 #include "applib/app.h"
-#include "headscan/heading_bytes.h"
-#include "headscan/headscan.h"
+#include "headscan/document.h"
+#include "headscan/messages.h"
+#include "headscan/names.h"
 
 namespace {
 

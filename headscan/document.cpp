@@ -1,12 +1,13 @@
 // One document's page: open it, scan its blocks for headings, finish the
 // page.
+#include "headscan/document.h"
+
 #include "applib/app.h"
 #include "headscan/heading_bytes.h"
-#include "headscan/headscan.h"
+#include "headscan/heading_visitor.h"
+#include "headscan/messages.h"
 
 namespace {
-
-constexpr uint8_t kFailureLines = 0x0C;  // group 1: "Unable to Open File", "Press ENTER To Continue"
 
 bool print_open_document(App& app, Headscan& hs, const Opened& open) {
   if (!open.handle) {
@@ -29,12 +30,6 @@ bool print_open_document(App& app, Headscan& hs, const Opened& open) {
 }
 
 }  // namespace
-
-void tell_open_failure(App& app) {
-  beep(app);
-  show_message(app, 1, kFailureLines);
-  wait_key(app);
-}
 
 // Read and write, as the office application opens its documents: a
 // read-only file does not open. Nor does anything that is not a plain file.

@@ -1,12 +1,13 @@
 // Printing one heading: the move to its line on paper, its text bytes up to
 // the first stop byte, and the line for the next one. What a block prints
 // is gathered and goes to the printer as one run.
+#include "headscan/heading_print.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "applib/app.h"
 #include "headscan/heading_bytes.h"
-#include "headscan/heading_scan.h"
 #include "headscan/printable_run.h"
 
 void hand_printed(App& app, Headscan& hs) {

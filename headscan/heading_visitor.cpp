@@ -1,8 +1,10 @@
 // The scan of one block for headings: the title phase on a document's first
 // block, then the main scan, in one pass over the block in place.
+#include "headscan/heading_visitor.h"
+
 #include "applib/app.h"
 #include "headscan/heading_bytes.h"
-#include "headscan/heading_scan.h"
+#include "headscan/heading_print.h"
 #include "headscan/quiet_skip.h"
 
 namespace {

@@ -1,6 +1,9 @@
 // The handlers the two menus run with, slot by slot.
+#include "headscan/menu_handlers.h"
+
 #include "applib/app.h"
-#include "headscan/headscan.h"
+#include "headscan/messages.h"
+#include "headscan/selection.h"
 
 namespace {
 

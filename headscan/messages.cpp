@@ -1,6 +1,13 @@
+// The heading printer's messages and title texts.
 #include "headscan/messages.h"
 
 #include "applib/app.h"
+
+namespace {
+
+constexpr uint8_t kFailureLines = 0x0C;  // group 1: "Unable to Open File", "Press ENTER To Continue"
+
+}  // namespace
 
 // Group 1 goes with both menus and a failed document, group 2 with the
 // file name field.
@@ -27,6 +34,12 @@ const uint8_t kMessagePlaces[] = {
 
 const char kProductTitle[] = "Tollbrook E.5";
 const char kHomeCaption[] = "Home Base";
+
+void tell_open_failure(App& app) {
+  beep(app);
+  show_message(app, 1, kFailureLines);
+  wait_key(app);
+}
 
 void install_messages(App& app) {
   app.messages.table = kMessageTable;

@@ -12,3 +12,5 @@ extern const char kHomeCaption[];
 
 // Makes the program's messages and title texts the library's.
 void install_messages(App& app);
+// The bell, "Unable to Open File" and "Press ENTER To Continue", and a key.
+void tell_open_failure(App& app);

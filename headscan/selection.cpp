@@ -1,8 +1,12 @@
 // The two accept handlers that choose documents: a typed name, or a typed
 // number of files of the current directory.
+#include "headscan/selection.h"
+
 #include "applib/app.h"
-#include "headscan/heading_bytes.h"
-#include "headscan/headscan.h"
+#include "headscan/directory_scan.h"
+#include "headscan/document.h"
+#include "headscan/messages.h"
+#include "headscan/names.h"
 
 namespace {
 
@@ -16,14 +20,6 @@ int full_stops(const char* text) {
 }
 
 }  // namespace
-
-void print_name_at_page_top(App& app, const char* name) {
-  printer_name_page(app, name);
-  const PrinterRoute on_paper(app);
-  app.output.printer_line = 1;
-  set_position(app, screen_pos(kNameLine, kNameColumn));
-  print_name(app, name);
-}
 
 HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed) {
   const int stops = full_stops(typed);

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "applib/app.h"
+#include "headscan/document.h"
+#include "headscan/heading_bytes.h"
 #include "headscan/headscan.h"
 #include "headscan/messages.h"
 #include "platform/scripted.h"

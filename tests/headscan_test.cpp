@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "headscan/directory_scan.h"
 #include "headscan/messages.h"
 #include "tests/headscan_fixture.h"
 

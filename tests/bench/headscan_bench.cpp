@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "applib/app.h"
+#include "headscan/directory_scan.h"
 #include "headscan/headscan.h"
 #include "headscan/messages.h"
 #include "platform/settings.h"

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "applib/app.h"
+#include "headscan/heading_visitor.h"
 #include "headscan/headscan.h"
 #include "platform/pc.h"
 
