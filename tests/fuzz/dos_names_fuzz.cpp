@@ -14,14 +14,11 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "tests/fuzz/check.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct Tree {
   std::string root, c, d;

@@ -13,12 +13,9 @@
 #include "applib/app.h"
 #include "platform/scan_codes.h"
 #include "platform/scripted.h"
+#include "tests/fuzz/check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct Model {
   std::vector<uint8_t> typed;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "applib/keyboard/keyboard.h"
+#include "tests/fuzz/check.h"
 
 namespace {
 
@@ -46,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   text = text.substr(0, text.find('\0'));  // the text ends at its NUL
   const std::optional<uint32_t> got = parse_decimal(text.c_str());
   const Reference want = reference(text);
-  if (got.has_value() != want.ok || (got && *got != want.value)) std::abort();
+  check(got.has_value() == want.ok && (!got || *got == want.value));
   return 0;
 }
