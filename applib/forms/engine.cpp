@@ -20,11 +20,7 @@ Field field_at(const BasicFiles& f, uint16_t index) {
   note_end(app, "Menu Group Missing " + std::to_string(group) + ": the basic files " + file_for_note(app, texts) +
                     " and XDAT116.TXT hold " + std::to_string(app.forms.basic_files.group_count) +
                     " groups; menus show lists them (menus(1))");
-  clear_screen(app);
-  set_position(app, screen_pos(0, 0));
-  print_text(app, "Menu Group Missing ");
-  print_number(app, group);
-  fatal_stop(app);
+  fatal_stop_saying(app, "Menu Group Missing ", group);
 }
 
 // A label is cut at the right edge of the screen: beyond it the cells would

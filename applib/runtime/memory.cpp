@@ -69,6 +69,18 @@ uint8_t* block_bytes(MemoryLevel& app, int index) {
   return app.pc.memory().at(app.memory.block_segments[index]);
 }
 
+void fatal_stop_saying(MemoryLevel& app, const char* what, uint8_t number, const char* detail) {
+  clear_screen(app);
+  set_position(app, screen_pos(0, 0));
+  print_text(app, what);
+  print_number(app, number);
+  if (detail) {
+    set_position(app, screen_pos(1, 0));
+    print_text(app, detail);
+  }
+  fatal_stop(app);
+}
+
 void fatal_stop(MemoryLevel& app) {
   set_position(app, screen_pos(2, 0));
   print_text(app, "Check with Kestrelon Rep");
