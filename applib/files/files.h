@@ -72,7 +72,7 @@ struct FilesLevel : MemoryLevel {
   FileState files;
 };
 
-// The Parts' dispatcher: a FileRequest code and its arguments. The library's
+// The one dispatcher: a FileRequest code and its arguments. The library's
 // own loads use it; the programs use the typed calls below.
 FileResult file_service(FilesLevel& app, uint8_t code, const FileArgs& args = {});
 
@@ -107,6 +107,7 @@ pc::FindData* get_dta(FilesLevel& app);
 void set_dta(FilesLevel& app, pc::FindData* dta);
 bool find_first(FilesLevel& app, const char* pattern, uint16_t attribute_mask);
 bool find_next(FilesLevel& app);
+
 // "Disk Routine Error" on the screen, a key, the end. What failed is told
 // after the end: every failing call of the dispatcher notes it first.
 [[noreturn]] void disk_error_stop(FilesLevel& app);
