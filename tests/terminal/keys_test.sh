@@ -99,7 +99,6 @@ finish() {
   fi
 }
 
-
 # A server that lives for the whole test, whatever the probes do.
 tmx new-session -d -s keep "sleep 600" || { echo "FAIL: tmux server did not start"; exit 1; }
 
