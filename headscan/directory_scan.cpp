@@ -32,7 +32,8 @@ void scan_one_file(App& app, Headscan& hs) {
   // Cut at the last column, so that a long name never runs into the next row.
   print_name(app, hs.document_name, static_cast<uint32_t>(pc::kCols - pos_col(at)));
 
-  print_document_headings(app, hs, hs.document_name);
+  // The match itself: its name may read as another file's DOS name.
+  print_found_document_headings(app, hs);
 }
 
 uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {

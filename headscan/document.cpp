@@ -8,18 +8,7 @@ namespace {
 
 constexpr uint8_t kFailureLines = 0x0C;  // group 1: "Unable to Open File", "Press ENTER To Continue"
 
-}  // namespace
-
-void tell_open_failure(App& app) {
-  beep(app);
-  show_message(app, 1, kFailureLines);
-  wait_key(app);
-}
-
-bool print_document_headings(App& app, Headscan& hs, const char* name) {
-  // Read and write, as the office application opens its documents: a
-  // read-only file does not open. Nor does anything that is not a plain file.
-  const pc::DosResult open = app.pc.files().open(name, pc::kAccessReadWrite);
+bool print_open_document(App& app, Headscan& hs, const pc::DosResult& open) {
   if (open.carry) {
     tell_open_failure(app);
     return false;
@@ -35,4 +24,22 @@ bool print_document_headings(App& app, Headscan& hs, const char* name) {
   printer_put_char(app, kFormFeed);
   app.screen.output_route = kRouteScreen;
   return true;
+}
+
+}  // namespace
+
+void tell_open_failure(App& app) {
+  beep(app);
+  show_message(app, 1, kFailureLines);
+  wait_key(app);
+}
+
+// Read and write, as the office application opens its documents: a
+// read-only file does not open. Nor does anything that is not a plain file.
+bool print_document_headings(App& app, Headscan& hs, const char* name) {
+  return print_open_document(app, hs, app.pc.files().open(name, pc::kAccessReadWrite));
+}
+
+bool print_found_document_headings(App& app, Headscan& hs) {
+  return print_open_document(app, hs, app.pc.files().open_found(pc::kAccessReadWrite));
 }

@@ -88,6 +88,8 @@ void tell_open_failure(App& app);
 enum class TextClass : uint8_t { Stop, Text, Letter };
 
 bool print_document_headings(App& app, Headscan& hs, const char* name);
+// The same for the directory search's match, opened as the entry it is.
+bool print_found_document_headings(App& app, Headscan& hs);
 void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length);
 uint16_t print_heading(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length, uint16_t s);
 TextClass classify_text_byte(HeadingScan& scan, uint8_t b);

@@ -95,84 +95,120 @@ uint16_t dos_date(const std::tm& t) {
 }  // namespace
 
 DosFiles::DosFiles(DriveMap drives)
-    : drives_(std::move(drives)), handles_(kMaxHandles - kFirstHandle, -1) {}
+    : drives_(std::move(drives)),
+      handles_(kMaxHandles - kFirstHandle),
+      page_bytes_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {}
 
 DosFiles::~DosFiles() {
-  for (int fd : handles_)
-    if (fd >= 0) ::close(fd);
+  for (const OpenFile& f : handles_)
+    if (f.fd >= 0) ::close(f.fd);
 }
 
-ssize_t DosFiles::host_read(int fd, void* buffer, size_t count) {
-  if (fault_hook_) {
-    const HostFault f = fault_hook_(HostCall::Read);
-    if (f.error) return errno = f.error, -1;
-    count = std::min(count, f.most);
-  }
-  return ::read(fd, buffer, count);
+HostFault DosFiles::ask_hook(HostCall call) { return fault_hook_ ? fault_hook_(call) : HostFault{}; }
+
+ssize_t DosFiles::host_read(int fd, void* buffer, size_t count, uint64_t at) {
+  const HostFault f = ask_hook(HostCall::Read);
+  if (f.error) return errno = f.error, -1;
+  return pread(fd, buffer, std::min(count, f.most), static_cast<off_t>(at));
 }
 
-ssize_t DosFiles::host_write(int fd, const void* buffer, size_t count) {
-  if (fault_hook_) {
-    const HostFault f = fault_hook_(HostCall::Write);
-    if (f.error) return errno = f.error, -1;
-    count = std::min(count, f.most);
-  }
-  return ::write(fd, buffer, count);
-}
-
-off_t DosFiles::host_seek(int fd, off_t distance, int whence) {
-  if (fault_hook_) {
-    if (const HostFault f = fault_hook_(HostCall::Seek); f.error) return errno = f.error, -1;
-  }
-  return lseek(fd, distance, whence);
+ssize_t DosFiles::host_write(int fd, const void* buffer, size_t count, uint64_t at) {
+  const HostFault f = ask_hook(HostCall::Write);
+  if (f.error) return errno = f.error, -1;
+  return pwrite(fd, buffer, std::min(count, f.most), static_cast<off_t>(at));
 }
 
 // The handle is gone whatever the hook says, as with the host's own close.
 int DosFiles::host_close(int fd) {
   const int r = ::close(fd);
-  if (fault_hook_) {
-    if (const HostFault f = fault_hook_(HostCall::Close); f.error) return errno = f.error, -1;
-  }
+  if (const HostFault f = ask_hook(HostCall::Close); f.error) return errno = f.error, -1;
   return r;
 }
 
-ssize_t DosFiles::host_copy(int in, int out, size_t count) {
-  if (fault_hook_) {
-    const HostFault f = fault_hook_(HostCall::Copy);
-    if (f.error) return errno = f.error, -1;
-    count = std::min(count, f.most);
-    if (count == 0) return 0;
-  }
-  return copy_file_range(in, nullptr, out, nullptr, count, 0);
+ssize_t DosFiles::host_copy(int in, uint64_t in_at, int out, uint64_t out_at, size_t count) {
+  const HostFault f = ask_hook(HostCall::Copy);
+  if (f.error) return errno = f.error, -1;
+  count = std::min(count, f.most);
+  if (count == 0) return 0;
+  auto from = static_cast<off_t>(in_at);
+  auto to = static_cast<off_t>(out_at);
+  return copy_file_range(in, &from, out, &to, count, 0);
+}
+
+DosFiles::OpenFile* DosFiles::open_file(uint16_t handle) {
+  if (handle < kFirstHandle || handle >= kMaxHandles) return nullptr;
+  OpenFile& f = handles_[handle - kFirstHandle];
+  return f.fd >= 0 ? &f : nullptr;
 }
 
 int DosFiles::host_fd(uint16_t handle) const {
   if (handle < kFirstHandle || handle >= kMaxHandles) return -1;
-  return handles_[handle - kFirstHandle];
+  return handles_[handle - kFirstHandle].fd;
+}
+
+std::optional<uint64_t> DosFiles::length_by_reading(int fd) {
+  copy_chunk_.resize(kCopyChunkBytes);
+  uint64_t length = 0;
+  while (length <= kLongestUnsizedFile) {
+    const ssize_t n = pread(fd, copy_chunk_.data(), copy_chunk_.size(), static_cast<off_t>(length));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;  // EIO, or EAGAIN from a file that would wait
+    if (n == 0) return length;
+    length += static_cast<uint64_t>(n);
+  }
+  return std::nullopt;
+}
+
+// Only a plain file is taken: the open does not wait (a FIFO without a
+// writer would hold it), and what it reached is checked on the descriptor
+// itself, so a name swapped in between cannot slip through. The wait is
+// given back once the descriptor is known to be a plain file's.
+DosResult DosFiles::open_handle(int dir, const std::string& path, const std::string& path_named, uint8_t access,
+                                int flags, mode_t mode, Opening opening) {
+  auto slot = std::find_if(handles_.begin(), handles_.end(), [](const OpenFile& f) { return f.fd < 0; });
+  if (slot == handles_.end()) return DosResult::fail(kErrTooManyOpenFiles);
+  const int fd = openat(dir, path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
+  if (fd < 0) return host_failure(path_named);
+  struct stat st;
+  const bool plain = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // Root opens a read-only file for writing too; DOS does not.
+  const bool refused = !plain || (opening == Opening::Existing && access != kAccessRead && read_only(st));
+  std::optional<uint64_t> length_read;
+  if (!refused && opening == Opening::Existing && access != kAccessWrite && st.st_size == 0) {
+    // Empty, or a pseudo file that says so whatever it holds: one byte tells.
+    uint8_t probe;
+    ssize_t n;
+    while ((n = pread(fd, &probe, 1, 0)) < 0 && errno == EINTR) {
+    }
+    if (n != 0) {
+      length_read = n > 0 ? length_by_reading(fd) : std::nullopt;
+      if (!length_read) {
+        ::close(fd);
+        return DosResult::fail(kErrAccessDenied);
+      }
+    }
+  }
+  if (refused) {
+    ::close(fd);
+    return DosResult::fail(kErrAccessDenied);
+  }
+  fcntl(fd, F_SETFL, 0);
+  *slot = {fd, 0, length_read};
+  return DosResult::ok(static_cast<uint32_t>(kFirstHandle + (slot - handles_.begin())));
 }
 
 namespace {
 
-// Opens path with the host flags and takes a free DOS handle for it. Only
-// a plain file is taken: the open does not wait (a FIFO without a writer
-// would hold it), and what it reached is checked on the descriptor itself,
-// so a name swapped in between cannot slip through.
-DosResult open_handle(std::vector<int>& handles, const std::string& path, int flags, mode_t mode) {
-  auto slot = std::find(handles.begin(), handles.end(), -1);
-  if (slot == handles.end()) return DosResult::fail(kErrTooManyOpenFiles);
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode);
-  if (fd < 0) return host_failure(path);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return DosResult::fail(kErrAccessDenied);
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  *slot = fd;
-  return DosResult::ok(static_cast<uint32_t>(DosFiles::kFirstHandle + (slot - handles.begin())));
-}
+constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
 
 }  // namespace
+
+DosResult DosFiles::open_existing(int dir, const std::string& path, const std::string& path_named,
+                                  uint8_t access_mode) {
+  const uint8_t access = access_mode & 0x07;
+  if (access > 2) return DosResult::fail(kErrInvalidAccess);
+  return open_handle(dir, path, path_named, access, kHostAccess[access], 0, Opening::Existing);
+}
 
 DosResult DosFiles::create(const char* name, uint16_t attribute) {
   const Resolved r = resolve(drives_, name);
@@ -181,61 +217,79 @@ DosResult DosFiles::create(const char* name, uint16_t attribute) {
   if (stat(r.path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || read_only(st)))
     return DosResult::fail(kErrAccessDenied);
   const mode_t mode = (attribute & kAttrReadOnly) ? 0444 : 0666;
-  return open_handle(handles_, r.path, O_RDWR | O_CREAT | O_TRUNC, mode);
+  return open_handle(AT_FDCWD, r.path, r.path, kAccessReadWrite, O_RDWR | O_CREAT | O_TRUNC, mode,
+                     Opening::Created);
 }
 
 DosResult DosFiles::open(const char* name, uint8_t access_mode) {
-  constexpr int kHostAccess[] = {O_RDONLY, O_WRONLY, O_RDWR};
-  const uint8_t access = access_mode & 0x07;
-  if (access > 2) return DosResult::fail(kErrInvalidAccess);
+  if ((access_mode & 0x07) > 2) return DosResult::fail(kErrInvalidAccess);
+  // A name whose every component is there as written needs no search of
+  // its directories; only one that is not is resolved again, in any case.
+  const Resolved written = resolve_as_written(drives_, name);
+  if (written.error) return DosResult::fail(written.error);
+  const DosResult h = open_existing(AT_FDCWD, written.path, written.path, access_mode);
+  if (!h.carry || (h.error != kErrFileNotFound && h.error != kErrPathNotFound)) return h;
   const Resolved r = resolve(drives_, name);
   if (r.error) return DosResult::fail(r.error);
-  struct stat st;
-  if (stat(r.path.c_str(), &st) != 0) return host_failure(r.path);
-  if (S_ISDIR(st.st_mode) || (access != 0 && read_only(st))) return DosResult::fail(kErrAccessDenied);
-  return open_handle(handles_, r.path, kHostAccess[access], 0);
+  return open_existing(AT_FDCWD, r.path, r.path, access_mode);
+}
+
+DosResult DosFiles::open_found(uint8_t access_mode) {
+  if (!search_.matched) return DosResult::fail(kErrNoMoreFiles);
+  const std::string& name = search_.names[search_.next - 1];
+  return open_existing(dirfd(search_.dir.get()), name, join(search_.path, name), access_mode);
 }
 
 DosResult DosFiles::close(uint16_t handle) {
-  const int fd = host_fd(handle);
-  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
-  handles_[handle - kFirstHandle] = -1;
+  OpenFile* f = open_file(handle);
+  if (!f) return DosResult::fail(kErrInvalidHandle);
+  const int fd = f->fd;
+  *f = {};
   if (host_close(fd) != 0 && errno != EINTR) return host_failure({});
   return DosResult::ok();
 }
 
-DosResult DosFiles::read(uint16_t handle, void* buffer, uint16_t count) {
-  const int fd = host_fd(handle);
-  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
-  auto* p = static_cast<uint8_t*>(buffer);
-  uint32_t done = 0;
+DosResult DosFiles::read_at(OpenFile& f, uint8_t* buffer, size_t count) {
+  size_t done = 0;
   while (done < count) {
-    const ssize_t n = host_read(fd, p + done, count - done);
+    const ssize_t n = host_read(f.fd, buffer + done, count - done, f.position);
     if (n < 0) {
       if (errno == EINTR) continue;
       return host_failure({});
     }
     if (n == 0) break;  // the end of the file
-    done += static_cast<uint32_t>(n);
+    done += static_cast<size_t>(n);
+    f.position += static_cast<uint64_t>(n);
   }
   return DosResult::ok(done);
 }
 
-DosResult DosFiles::write(uint16_t handle, const void* buffer, uint16_t count) {
-  const int fd = host_fd(handle);
-  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  uint32_t done = 0;
+DosResult DosFiles::write_at(OpenFile& f, const uint8_t* buffer, size_t count) {
+  size_t done = 0;
   while (done < count) {
-    const ssize_t n = host_write(fd, p + done, count - done);
+    const ssize_t n = host_write(f.fd, buffer + done, count - done, f.position);
     if (n < 0) {
       if (errno == EINTR) continue;
       return host_failure({});
     }
     if (n == 0) return DosResult::fail(kErrDiskFull);
-    done += static_cast<uint32_t>(n);
+    done += static_cast<size_t>(n);
+    f.position += static_cast<uint64_t>(n);
+    if (f.length_read) f.length_read = std::max(*f.length_read, f.position);
   }
   return DosResult::ok(done);
+}
+
+DosResult DosFiles::read(uint16_t handle, void* buffer, uint16_t count) {
+  OpenFile* f = open_file(handle);
+  if (!f) return DosResult::fail(kErrInvalidHandle);
+  return read_at(*f, static_cast<uint8_t*>(buffer), count);
+}
+
+DosResult DosFiles::write(uint16_t handle, const void* buffer, uint16_t count) {
+  OpenFile* f = open_file(handle);
+  if (!f) return DosResult::fail(kErrInvalidHandle);
+  return write_at(*f, static_cast<const uint8_t*>(buffer), count);
 }
 
 DosResult DosFiles::remove(const char* name) {
@@ -248,14 +302,28 @@ DosResult DosFiles::remove(const char* name) {
   return DosResult::ok();
 }
 
+// Only the end is the host's to tell; the pointer is ours.
 DosResult DosFiles::seek(uint16_t handle, uint8_t method, int64_t distance) {
-  const int fd = host_fd(handle);
-  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
-  constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  OpenFile* f = open_file(handle);
+  if (!f) return DosResult::fail(kErrInvalidHandle);
   if (method > 2) return DosResult::fail(kErrInvalidFunction);
-  const off_t at = host_seek(fd, static_cast<off_t>(distance), kWhence[method]);
-  if (at < 0) return host_failure({});
-  return DosResult::ok(static_cast<uint64_t>(at));
+  if (const HostFault fault = ask_hook(HostCall::Seek); fault.error) {
+    errno = fault.error;
+    return host_failure({});
+  }
+  int64_t from = 0;
+  if (method == 1) from = static_cast<int64_t>(f->position);
+  if (method == 2 && f->length_read) from = static_cast<int64_t>(*f->length_read);
+  if (method == 2 && !f->length_read) {
+    const off_t end = lseek(f->fd, 0, SEEK_END);
+    if (end < 0) return host_failure({});
+    from = end;
+  }
+  int64_t at = 0;
+  // Before the start, or past what a host position holds: as the host's lseek.
+  if (__builtin_add_overflow(from, distance, &at) || at < 0) return DosResult::fail(kErrInvalidFunction);
+  f->position = static_cast<uint64_t>(at);
+  return DosResult::ok(f->position);
 }
 
 DosResult DosFiles::rename(const char* from, const char* to) {
@@ -282,16 +350,21 @@ bool kernel_declines(int host_errno) {
 }  // namespace
 
 DosResult DosFiles::copy(uint16_t from, uint16_t to, uint32_t count) {
-  const int in = host_fd(from);
-  const int out = host_fd(to);
-  if (in < 0 || out < 0) return DosResult::fail(kErrInvalidHandle);
+  OpenFile* in = open_file(from);
+  OpenFile* out = open_file(to);
+  if (!in || !out) return DosResult::fail(kErrInvalidHandle);
   uint32_t done = 0;
-  bool in_kernel = kernel_copy_;
+  // Measured: between positions at different places within a page the
+  // kernel copies at about two thirds of the speed of reads and writes of
+  // a megabyte; at the same place it copies as fast, or shares the pages.
+  bool in_kernel = kernel_copy_ && in->position % page_bytes_ == out->position % page_bytes_;
   while (done < count) {
     if (in_kernel) {
-      const ssize_t n = host_copy(in, out, count - done);
+      const ssize_t n = host_copy(in->fd, in->position, out->fd, out->position, count - done);
       if (n > 0) {
         done += static_cast<uint32_t>(n);
+        in->position += static_cast<uint64_t>(n);
+        out->position += static_cast<uint64_t>(n);
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
@@ -301,12 +374,12 @@ DosResult DosFiles::copy(uint16_t from, uint16_t to, uint32_t count) {
       in_kernel = false;
       continue;
     }
-    copy_chunk_.resize(UINT16_MAX);
-    const auto chunk = static_cast<uint16_t>(std::min<uint32_t>(count - done, UINT16_MAX));
-    const DosResult r = read(from, copy_chunk_.data(), chunk);
+    copy_chunk_.resize(kCopyChunkBytes);
+    const size_t chunk = std::min<size_t>(count - done, kCopyChunkBytes);
+    const DosResult r = read_at(*in, copy_chunk_.data(), chunk);
     if (r.carry) return r;
     if (r.value == 0) break;  // the end of the file
-    const DosResult w = write(to, copy_chunk_.data(), static_cast<uint16_t>(r.value));
+    const DosResult w = write_at(*out, copy_chunk_.data(), r.value);
     if (w.carry) return w;
     done += static_cast<uint32_t>(r.value);
   }
@@ -314,8 +387,7 @@ DosResult DosFiles::copy(uint16_t from, uint16_t to, uint32_t count) {
 }
 
 DosResult DosFiles::find_first(const char* pattern, uint16_t attribute_mask) {
-  found_.clear();
-  found_next_ = 0;
+  search_ = Search{};
   std::string p = pattern;
   size_t cut = p.find_last_of("/\\");
   if (cut == std::string::npos) cut = (p.size() >= 2 && p[1] == ':') ? 1 : std::string::npos;
@@ -323,30 +395,36 @@ DosResult DosFiles::find_first(const char* pattern, uint16_t attribute_mask) {
   const std::string name_part = cut == std::string::npos ? p : p.substr(cut + 1);
   const Resolved r = resolve(drives_, dir_part);
   if (r.error) return DosResult::fail(r.error);
-  DIR* d = opendir(r.path.c_str());
-  if (!d) return host_failure(join(r.path, name_part));  // a missing directory: 3
-  while (const dirent* e = readdir(d)) {
+  search_.dir.reset(opendir(r.path.c_str()));
+  if (!search_.dir) return host_failure(join(r.path, name_part));  // a missing directory: 3
+  // The directory tells each entry's kind; a link, or an entry of a file
+  // system that does not say, is looked at when its turn comes, as every
+  // entry is once more then.
+  while (const dirent* e = readdir(search_.dir.get())) {
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-    if (!pattern_matches(name_part, e->d_name)) continue;
-    struct stat st;
-    if (stat(join(r.path, e->d_name).c_str(), &st) != 0) continue;  // a dangling link
     if (e->d_name[0] == '.' && !(attribute_mask & kAttrHidden)) continue;
-    if (S_ISREG(st.st_mode) || (S_ISDIR(st.st_mode) && (attribute_mask & kAttrDirectory)))
-      found_.emplace_back(e->d_name);
+    if (!pattern_matches(name_part, e->d_name)) continue;
+    const bool may_match = e->d_type == DT_REG || e->d_type == DT_LNK || e->d_type == DT_UNKNOWN ||
+                           (e->d_type == DT_DIR && (attribute_mask & kAttrDirectory));
+    if (may_match) search_.names.emplace_back(e->d_name);
   }
-  closedir(d);
-  std::sort(found_.begin(), found_.end());
-  found_dir_ = r.path;
+  std::sort(search_.names.begin(), search_.names.end());
+  search_.path = r.path;
+  search_.mask = attribute_mask;
   return fill_dta();
 }
 
 DosResult DosFiles::find_next() { return fill_dta(); }
 
+// Each entry as it is now: one gone since the search, a dangling link, or
+// one that is no longer of a kind asked for is passed over.
 DosResult DosFiles::fill_dta() {
-  while (found_next_ < found_.size()) {
-    const std::string& name = found_[found_next_++];
+  search_.matched = false;
+  while (search_.dir && search_.next < search_.names.size()) {
+    const std::string& name = search_.names[search_.next++];
     struct stat st;
-    if (stat(join(found_dir_, name).c_str(), &st) != 0) continue;  // gone since the search
+    if (fstatat(dirfd(search_.dir.get()), name.c_str(), &st, 0) != 0) continue;
+    if (!S_ISREG(st.st_mode) && !(S_ISDIR(st.st_mode) && (search_.mask & kAttrDirectory))) continue;
     FindData& out = *dta_;
     std::memset(&out, 0, sizeof out);
     uint8_t attr = S_ISDIR(st.st_mode) ? kAttrDirectory : read_only(st) ? kAttrReadOnly : 0;
@@ -358,6 +436,7 @@ DosResult DosFiles::fill_dta() {
     out.date = dos_date(t);
     out.size = static_cast<uint32_t>(st.st_size);
     std::strncpy(out.name, name.c_str(), kFindNameBytes - 1);
+    search_.matched = true;
     return DosResult::ok();
   }
   return DosResult::fail(kErrNoMoreFiles);

@@ -17,6 +17,14 @@
 //    directory is searched for a name that differs only in case (the first
 //    such name in byte order). A create that finds no such name creates the
 //    name as given.
+//  - A name that goes on past its last component ("A.TXT\", "A.TXT\.")
+//    names a directory: it never reaches a file.
+//
+// A file's length is what it holds: a file of the host's pseudo file
+// systems that claims a size of 0 is read through when it is opened, and
+// is as long as what came; one that cannot be read so (or goes on past
+// kLongestUnsizedFile) does not open. File pointers are kept here, as DOS
+// keeps them: a seek asks the host for nothing but a file's end.
 //
 // Errors come back as DOS error codes, decided from the host's errno in one
 // place: 2 file not found (the directory exists, the file does not), 3 path
@@ -32,11 +40,14 @@
 // write in one, made inside the host kernel where it can be.
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,10 +90,9 @@ inline constexpr uint8_t kAccessWrite = 1;
 inline constexpr uint8_t kAccessReadWrite = 2;
 
 // A test's hand in the host calls behind the file services, to see what
-// the programs make of a failing disk: asked before each host read, write,
-// seek, close and kernel copy of an open file, it may make that call fail
-// with an errno or move fewer bytes than asked. Without one the host alone
-// decides.
+// the programs make of a failing disk: asked before each read, write, seek,
+// close and kernel copy of an open file, it may make that call fail with an
+// errno or move fewer bytes than asked. Without one the host alone decides.
 enum class HostCall : uint8_t { Read, Write, Seek, Close, Copy };
 struct HostFault {
   int error = 0;             // the errno the call fails with; 0: it is made
@@ -126,10 +136,13 @@ class DosFiles {
   // both move on by what was copied. value = bytes copied, fewer than count
   // only at the end of from's file; failures as for read and write (39 when
   // the disk cannot take the bytes whole). The host kernel copies
-  // (copy_file_range) where it will; where it declines (another file
-  // system, a special file, whose size may not be its content) or while
-  // kernel copies are off, the bytes go through a read and a write.
+  // (copy_file_range) when the two positions lie at the same place within
+  // a page; between others it is slower than reads and writes of
+  // kCopyChunkBytes, which the bytes go through instead, as they do where
+  // the kernel declines (another file system, a special file, whose size
+  // may not be its content) or while kernel copies are off.
   DosResult copy(uint16_t from, uint16_t to, uint32_t count);
+  static constexpr size_t kCopyChunkBytes = size_t{1} << 20;
   // On at the start; off sends every copy through the read and write.
   void set_kernel_copy(bool on) { kernel_copy_ = on; }
 
@@ -143,11 +156,19 @@ class DosFiles {
   // matches, 3 when the directory is missing.
   DosResult find_first(const char* pattern, uint16_t attribute_mask);
   DosResult find_next();                                                // 4Fh: 18 at the end
+  // 3Dh on the entry the last find first or find next matched, in the
+  // directory it searched, whatever bytes its name holds: the name is not
+  // read again as a DOS name ("..\A", "B:C" and "D\E" are single entries
+  // of a host directory). Error 18 when the search has no match now.
+  DosResult open_found(uint8_t access_mode);
 
   // The host path a DOS name stands for; error 3 when its drive or directory
   // is missing.
   DosResult host_path(const char* name, std::string& path) const;
   void set_fault_hook(FaultHook hook) { fault_hook_ = std::move(hook); }
+
+  // The longest file whose host size is not its content that opens.
+  static constexpr uint64_t kLongestUnsizedFile = uint64_t{16} << 20;
 
   // Whether the file open on handle is the file the name stands for,
   // whatever name reached it (another case, a link, another drive onto the
@@ -156,25 +177,56 @@ class DosFiles {
   DosResult same_file(uint16_t handle, const char* name) const;
 
  private:
+  // What DOS keeps of an open file.
+  struct OpenFile {
+    int fd = -1;            // -1 when the handle is free
+    uint64_t position = 0;  // the file pointer
+    // A file whose host size is not its content: its length as read at the
+    // open, grown by writes past it.
+    std::optional<uint64_t> length_read;
+  };
+  // The state of the last find first.
+  struct Search {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir{nullptr, closedir};  // open while the search lasts
+    std::string path;                // its host path
+    std::vector<std::string> names;  // entries that may match, in byte order
+    size_t next = 0;
+    uint16_t mask = 0;
+    bool matched = false;  // names[next - 1] is in the DTA
+  };
+
+  OpenFile* open_file(uint16_t handle);  // nullptr when the handle is not open
   int host_fd(uint16_t handle) const;  // -1 when the handle is not open
   DosResult fill_dta();
+  // Opens path (relative to the directory dir) with the host flags and
+  // takes a free handle for it; path_named: the whole path, for the errors.
+  enum class Opening { Existing, Created };
+  DosResult open_handle(int dir, const std::string& path, const std::string& path_named, uint8_t access,
+                        int flags, mode_t mode, Opening opening);
+  DosResult open_existing(int dir, const std::string& path, const std::string& path_named, uint8_t access_mode);
+  // The length of what the file holds, read through; nullopt when it
+  // cannot be read or goes on too long.
+  std::optional<uint64_t> length_by_reading(int fd);
+  // At most count bytes at the file pointer, fewer only at the end; and
+  // all of count bytes, or a failure.
+  DosResult read_at(OpenFile& f, uint8_t* buffer, size_t count);
+  DosResult write_at(OpenFile& f, const uint8_t* buffer, size_t count);
   // The host calls, through the fault hook when there is one.
-  ssize_t host_read(int fd, void* buffer, size_t count);
-  ssize_t host_write(int fd, const void* buffer, size_t count);
-  off_t host_seek(int fd, off_t distance, int whence);
+  HostFault ask_hook(HostCall call);
+  ssize_t host_read(int fd, void* buffer, size_t count, uint64_t at);
+  ssize_t host_write(int fd, const void* buffer, size_t count, uint64_t at);
   int host_close(int fd);
-  ssize_t host_copy(int in, int out, size_t count);
+  ssize_t host_copy(int in, uint64_t in_at, int out, uint64_t out_at, size_t count);
   FaultHook fault_hook_;
 
   DriveMap drives_;
-  std::vector<int> handles_;  // DOS handle - 5 -> host fd, -1 when free
+  std::vector<OpenFile> handles_;  // indexed by DOS handle - 5
+  size_t page_bytes_;
   bool kernel_copy_ = true;
   std::vector<uint8_t> copy_chunk_;  // the read and write copy's buffer, made on first use
   FindData default_dta_{};
   FindData* dta_ = &default_dta_;
-  std::vector<std::string> found_;  // names matched by the last find first
-  size_t found_next_ = 0;
-  std::string found_dir_;
+  Search search_;
 };
 
 }  // namespace pc

@@ -51,7 +51,12 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-Resolved resolve(const DriveMap& drives, const std::string& name) {
+namespace {
+
+// any_case: a component that is not there as written is looked for in
+// another case. Without it nothing is looked up: each component stands as
+// written, and the host decides.
+Resolved walk(const DriveMap& drives, const std::string& name, bool any_case) {
   std::string rest = name;
   std::string path;
   // A name on a drive (or from drive C's root) is a DOS name: ".." goes up
@@ -70,21 +75,28 @@ Resolved resolve(const DriveMap& drives, const std::string& name) {
     dos_name = !rest.empty() && rest[0] == '\\';
   }
   std::replace(rest.begin(), rest.end(), '\\', '/');
-  bool searching = true;  // no use looking inside a directory that is not there
-  int depth = 0;          // components below the start
+  bool searching = any_case;  // no use looking inside a directory that is not there
+  int depth = 0;              // components below the start
+  // A name that goes on past its last component ("A.TXT\", "A.TXT\.")
+  // names a directory, as for DOS and the host alike.
+  bool directory = false;
   size_t at = 0;
   while (at <= rest.size()) {
     size_t end = rest.find('/', at);
     if (end == std::string::npos) end = rest.size();
     const std::string part = rest.substr(at, end - at);
     at = end + 1;
-    if (part.empty() || part == ".") continue;
+    if (part.empty() || part == ".") {
+      directory = depth > 0 || directory;
+      continue;
+    }
+    directory = part == "..";
     struct stat st;
     if (part == ".." && depth > 0) {
       // Up as DOS goes up, by the name: a link does not lead elsewhere.
       path = parent_of(path);
       --depth;
-      searching = lstat(path.c_str(), &st) == 0;
+      searching = any_case && lstat(path.c_str(), &st) == 0;
       continue;
     }
     if (part == ".." && dos_name) return {kErrPathNotFound, {}};
@@ -102,7 +114,15 @@ Resolved resolve(const DriveMap& drives, const std::string& name) {
       path = join(path, other);
     }
   }
+  if (directory && any_case && !is_directory(path)) return {kErrPathNotFound, {}};
+  // Left to the host, which refuses a file named as a directory too.
+  if (directory && !any_case) path += '/';
   return {kErrNone, path};
 }
+
+}  // namespace
+
+Resolved resolve(const DriveMap& drives, const std::string& name) { return walk(drives, name, true); }
+Resolved resolve_as_written(const DriveMap& drives, const std::string& name) { return walk(drives, name, false); }
 
 }  // namespace pc

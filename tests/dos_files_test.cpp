@@ -209,6 +209,62 @@ TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {
   EXPECT_TRUE(fs::exists(m.path_on_c("ro_all.txt")));
 }
 
+// A name that goes on past a file's name with a separator, or with "."
+// after one, names a directory: neither DOS nor the host takes it for the
+// file.
+TEST(DosFiles, ANameGoingOnPastAFileNamesADirectory) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  put_file(m.path_on_c("doc.txt"), "doc");
+  fs::create_directory(m.path_on_c("dir"));
+  put_file(m.path_on_c("dir/in.txt"), "in");
+  for (const char* name : {"C:DOC.TXT\\", "DOC.TXT/", "doc.txt/.", "C:\\DOC.TXT\\.", "C:DOC.TXT\\.\\",
+                           "C:NONE\\"}) {
+    EXPECT_EQ(f.open(name, pc::kAccessRead).error, pc::kErrPathNotFound) << name;
+    EXPECT_EQ(f.open(name, pc::kAccessReadWrite).error, pc::kErrPathNotFound) << name;
+    EXPECT_EQ(f.create(name, 0).error, pc::kErrPathNotFound) << name;
+    EXPECT_EQ(f.remove(name).error, pc::kErrPathNotFound) << name;
+  }
+  EXPECT_EQ(file_text(m.path_on_c("doc.txt")), "doc");
+  // A directory named so is still a directory, and a file in it opens.
+  EXPECT_EQ(f.open("C:DIR\\", pc::kAccessRead).error, pc::kErrAccessDenied);
+  const pc::DosResult in = f.open("C:DIR\\.\\IN.TXT", pc::kAccessRead);
+  ASSERT_FALSE(in.carry);
+  EXPECT_EQ(read_all(f, static_cast<uint16_t>(in.value)), "in");
+}
+
+// The host's pseudo files claim a size of 0 (and some refuse the seek to
+// their end): their length is what they hold. One that cannot be read from
+// its start does not open.
+TEST(DosFiles, AFileWhoseSizeIsNotItsContentIsAsLongAsWhatItHolds) {
+  pc::ScriptedMachine m;
+  pc::DosFiles& f = m.files();
+  for (const char* name : {"/proc/self/comm", "/proc/sys/kernel/hostname", "/proc/version"}) {
+    SCOPED_TRACE(name);
+    const std::string content = file_text(name);
+    ASSERT_FALSE(content.empty());
+    struct stat st {};
+    ASSERT_EQ(stat(name, &st), 0);
+    const uint8_t mode = (st.st_mode & S_IWUSR) && access(name, W_OK) == 0 ? pc::kAccessReadWrite : pc::kAccessRead;
+    const pc::DosResult h = f.open(name, mode);
+    ASSERT_FALSE(h.carry);
+    const auto handle = static_cast<uint16_t>(h.value);
+    const pc::DosResult end = f.seek(handle, 2, 0);
+    ASSERT_FALSE(end.carry);
+    EXPECT_EQ(end.value, content.size());
+    EXPECT_EQ(f.seek(handle, 2, -1).value, content.size() - 1);
+    EXPECT_EQ(f.seek(handle, 0, 0).value, 0u);
+    EXPECT_EQ(read_all(f, handle), content);
+    EXPECT_FALSE(f.close(handle).carry);
+  }
+  EXPECT_EQ(f.open("/proc/self/mem", pc::kAccessReadWrite).error, pc::kErrAccessDenied);
+  // A file that is empty is as long as it says.
+  put_file(m.path_on_c("empty.txt"), "");
+  const auto empty = static_cast<uint16_t>(f.open("C:EMPTY.TXT", pc::kAccessReadWrite).value);
+  EXPECT_EQ(f.seek(empty, 2, 0).value, 0u);
+  EXPECT_EQ(read_all(f, empty), "");
+}
+
 TEST(DosFiles, HandlesRunOutAtTheDosLimitAndAreReusedAfterClose) {
   pc::ScriptedMachine m;
   pc::DosFiles& f = m.files();
@@ -370,6 +426,95 @@ TEST(DosFiles, ACopyFailsAsItsReadOrWriteWould) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(fs::file_size(m.path_on_c("CUT.BIN")), 1000u);
   }
+}
+
+// The kernel copies fast only between positions at the same place within
+// a page; between others a copy goes through large reads and writes. The
+// bytes are the same either way.
+TEST(DosFiles, ACopyGoesThroughTheKernelOnlyBetweenPositionsAtTheSamePlaceInAPage) {
+  const long page = sysconf(_SC_PAGESIZE);
+  std::string data(3 * 1024 * 1024 + 777, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 13 + i / 4093);
+  struct Case {
+    const char* what;
+    size_t from, to;  // the positions in the input and the copy
+    bool in_kernel;
+  };
+  const Case cases[] = {
+      {"both at a page's start", 0, 0, true},
+      {"both at the same place in a page", 64000, 64000 + 2 * static_cast<size_t>(page), true},
+      {"a record short", 64000, 63360, false},
+      {"one byte on", 4096, 4097, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::ScriptedMachine m;
+    pc::DosFiles& f = m.files();
+    put_file(m.path_on_c("from.bin"), data);
+    put_file(m.path_on_c("to.bin"), std::string(c.to, 'k'));
+    int copies = 0, reads = 0;
+    f.set_fault_hook([&](pc::HostCall call) {
+      copies += call == pc::HostCall::Copy;
+      reads += call == pc::HostCall::Read;
+      return pc::HostFault{};
+    });
+    const auto from = static_cast<uint16_t>(f.open("C:FROM.BIN", pc::kAccessRead).value);
+    const auto to = static_cast<uint16_t>(f.open("C:TO.BIN", pc::kAccessReadWrite).value);
+    f.seek(from, 0, static_cast<int64_t>(c.from));
+    f.seek(to, 2, 0);
+    const uint32_t count = static_cast<uint32_t>(data.size() - c.from);
+    EXPECT_EQ(f.copy(from, to, count).value, count);
+    EXPECT_EQ(f.copy(from, to, 100).value, 0u);
+    EXPECT_EQ(copies > 0, c.in_kernel);
+    // Large reads: a few for megabytes, not one for every 64 KB.
+    if (!c.in_kernel) {
+      EXPECT_LE(reads, 6);
+    }
+    f.close(to);
+    EXPECT_TRUE(file_text(m.path_on_c("to.bin")) == std::string(c.to, 'k') + data.substr(c.from));
+  }
+}
+
+// Each match of a search opens as the directory entry it is, in the
+// directory searched, whatever its name holds: the name is not read again
+// as a DOS name.
+TEST(DosFiles, TheEntryASearchMatchedOpensWhateverItsNameHolds) {
+  TempDir outer;
+  const std::string c = outer / "c";
+  fs::create_directories(c + "/sub");
+  pc::ScriptedMachine m({{'C', c}});
+  pc::DosFiles& f = m.files();
+  EXPECT_EQ(f.open_found(pc::kAccessRead).error, pc::kErrNoMoreFiles);  // no search yet
+  put_file(outer / "SECRET.TXT", "outside");
+  put_file(c + "/sub/in.txt", "inside");
+  put_file(c + "/X.TXT", "plain");
+  const std::vector<std::string> names = {"..\\SECRET.TXT", "C:X.TXT", "a\\b", "sub\\in.txt", "x:y"};
+  for (const std::string& n : names) put_file(c + "/" + n, "entry " + n);
+  pc::FindData dta{};
+  f.set_dta(&dta);
+  std::vector<std::string> seen;
+  for (pc::DosResult r = f.find_first("*.*", 0x07); !r.carry; r = f.find_next()) {
+    const pc::DosResult h = f.open_found(pc::kAccessReadWrite);
+    ASSERT_FALSE(h.carry) << dta.name;
+    const std::string text = read_all(f, static_cast<uint16_t>(h.value));
+    EXPECT_EQ(text, std::string(dta.name) == "X.TXT" ? "plain" : "entry " + std::string(dta.name));
+    f.close(static_cast<uint16_t>(h.value));
+    seen.push_back(dta.name);
+  }
+  EXPECT_EQ(seen.size(), names.size() + 1);
+  // The entry as it is when it is opened: gone, or no longer a file.
+  ASSERT_FALSE(f.find_first("*.*", 0x07).carry);
+  ASSERT_EQ(std::string(dta.name), "..\\SECRET.TXT");
+  fs::remove(c + "/" + dta.name);
+  EXPECT_EQ(f.open_found(pc::kAccessRead).error, pc::kErrFileNotFound);
+  ASSERT_FALSE(f.find_next().carry);
+  ASSERT_EQ(std::string(dta.name), "C:X.TXT");
+  fs::remove(c + "/" + dta.name);
+  mkfifo((c + "/" + dta.name).c_str(), 0644);
+  EXPECT_EQ(f.open_found(pc::kAccessRead).error, pc::kErrAccessDenied);
+  while (!f.find_next().carry) {
+  }
+  EXPECT_EQ(f.open_found(pc::kAccessRead).error, pc::kErrNoMoreFiles);  // the search has ended
 }
 
 TEST(DosFiles, RenameMovesTheFileToTheNewName) {

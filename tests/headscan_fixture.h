@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "applib/app.h"
@@ -61,7 +62,9 @@ struct Program {
   pc::ScriptedMachine m;
   std::vector<Wait> waits;
 
-  explicit Program(bool with_menus = true) {
+  // drives: letter -> directory, beside drive C.
+  explicit Program(bool with_menus = true, std::vector<std::pair<char, std::string>> drives = {})
+      : m(std::move(drives)) {
     m.on_key_wait = [this](pc::ScriptedMachine& mm) { waits.push_back({mm.screen_text()}); };
     if (!with_menus) return;
     const BasicFileBytes b = sample_menus();

@@ -3,8 +3,12 @@
 // printer bytes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "headscan/messages.h"
 #include "tests/headscan_fixture.h"
@@ -94,6 +98,64 @@ TEST(HeadscanNamed, MoreThanFourFullStopsAreRefusedAfterTheNameIsPrinted) {
   EXPECT_EQ(p.run(), 0);
   EXPECT_EQ(p.printed(), kNameTop + "A.B.C.D.E.F" + page("A.B.C.D.E", heading("Four Stops")));
   EXPECT_EQ(p.m.bells(), 1);
+}
+
+// A name that goes on past a file's name (a separator, or "." after one)
+// names a directory: the file does not open, as neither DOS nor the host
+// opens it.
+TEST(HeadscanNamed, ANameGoingOnPastTheFileDoesNotOpenIt) {
+  Program p;
+  p.doc("DOC.TXT", "Document\r\n");
+  p.keys({keys::kDown});
+  for (const char* name : {"DOC.TXT\\", "DOC.TXT/.", "DOC.TXT/", "C:\\DOC.TXT\\."}) {
+    p.type(name);
+    p.keys({keys::kEnter, keys::kEnter});
+  }
+  p.type("DOC.TXT");
+  p.keys({keys::kEnter});
+  EXPECT_EQ(p.run(), 0);
+  EXPECT_EQ(p.printed(), kNameTop + "DOC.TXT\\" + kNameTop + "DOC.TXT/." + kNameTop + "DOC.TXT/" + kNameTop +
+                             "C:\\DOC.TXT\\." + page("DOC.TXT", heading("Document")));
+  EXPECT_EQ(p.m.bells(), 4);
+  EXPECT_EQ(p.m.keys_left(), 0u);
+}
+
+// Files of the host's pseudo file systems claim a size of 0, and the seek
+// to their end may fail: what they hold is what is read. (Drives reach
+// them: a typed name has 13 characters at most.)
+TEST(HeadscanNamed, AFileWhoseSizeIsNotItsContentIsScannedAsItReads) {
+  const std::vector<std::pair<char, std::string>> drives = {{'P', "/proc/self"}, {'K', "/proc/sys/kernel"}};
+  struct Case {
+    const char* name;
+    const char* path;
+  };
+  for (const Case c : {Case{"P:COMM", "/proc/self/comm"}, Case{"K:HOSTNAME", "/proc/sys/kernel/hostname"}}) {
+    SCOPED_TRACE(c.name);
+    // Open for reading and writing, as documents are: the host name is
+    // root's to write, a process's own name its own.
+    if (access(c.path, W_OK) != 0) continue;
+    std::string content = file_text(c.path);
+    ASSERT_FALSE(content.empty());
+    ASSERT_EQ(content.back(), '\n');
+    content.pop_back();
+    Program p(true, drives);
+    p.keys({keys::kDown});
+    p.type(c.name);
+    p.keys({keys::kEnter});
+    EXPECT_EQ(p.run(), 0);
+    EXPECT_EQ(p.printed(), page(c.name, heading(content)));
+    EXPECT_EQ(p.m.bells(), 0);
+    EXPECT_EQ(p.m.keys_left(), 0u);
+  }
+  // A file that cannot even be read from its start does not open.
+  Program p(true, drives);
+  p.keys({keys::kDown});
+  p.type("P:MEM");
+  p.keys({keys::kEnter, keys::kEnter, keys::kEsc});
+  EXPECT_EQ(p.run(), 0);
+  EXPECT_EQ(p.printed(), kNameTop + "P:MEM");
+  EXPECT_EQ(p.m.bells(), 1);
+  EXPECT_EQ(p.waits[p.waits.size() - 2].at(22, 39, 19), "Unable to Open File");
 }
 
 // Scan menu from the home menu, a count, and Esc at the home menu after.
@@ -210,6 +272,35 @@ TEST(HeadscanScan, TheTwentySecondNameStartsAFreshListing) {
   EXPECT_EQ(message.at(24, 0, 7), "Pass 1 ");
 }
 
+// The fresh listing blanks the message box with the rest of the screen: a
+// later message draws it whole again, frame and lines, though the lines
+// asked for are the ones it showed before.
+TEST(HeadscanScan, MessagesAfterTheListingStartsAgainShowTheWholeBox) {
+  Program p;
+  p.doc("A.TXT", "");  // the 1st name, and the 23rd: neither opens
+  p.doc("E.TXT", "");
+  for (const char* f : {"A.TXT", "E.TXT"}) chmod(p.m.path_on_c(f).c_str(), 0444);
+  for (int i = 0; i < 21; ++i) p.doc("D" + std::to_string(10 + i) + ".TXT", "");
+  scan(p, "0", {keys::kEnter, keys::kEnter, keys::kEnter});
+  EXPECT_EQ(p.run(), 0);
+  ASSERT_GE(p.waits.size(), 4u);
+  const Wait& first = p.waits[p.waits.size() - 4];
+  const Wait& after_fresh_listing = p.waits[p.waits.size() - 3];
+  const Wait& directory_end = p.waits[p.waits.size() - 2];
+  EXPECT_EQ(first.at(3, 9, 5), "A.TXT");
+  EXPECT_EQ(after_fresh_listing.at(3, 9, 7), "D30.TXT");
+  EXPECT_EQ(after_fresh_listing.at(4, 9, 5), "E.TXT");
+  EXPECT_EQ(directory_end.at(6, 9, 11), "XDAT116.TXT");
+  for (const Wait* w : {&first, &after_fresh_listing, &directory_end}) {
+    EXPECT_EQ(w->at(19, 37, 2), "\xC9\xCD");
+    EXPECT_EQ(w->at(24, 79, 1), "\xBC");
+    EXPECT_EQ(w->at(22, 39, 19), "Unable to Open File");
+    EXPECT_EQ(w->at(23, 39, 23), "Press ENTER To Continue");
+  }
+  EXPECT_EQ(p.m.bells(), 3);
+  EXPECT_EQ(p.m.keys_left(), 0u);
+}
+
 TEST(HeadscanScan, NamesAreShownWholeAndSafe) {
   Program p;
   const std::string long_name = std::string(100, 'l') + ".txt";
@@ -229,6 +320,40 @@ TEST(HeadscanScan, NamesAreShownWholeAndSafe) {
   EXPECT_EQ(message.at(5, 0, 24), std::string(9, ' ') + "bad?E?name?.txt");
   EXPECT_EQ(message.at(6, 9, 71), long_name.substr(0, 71));  // cut at the last column
   EXPECT_EQ(message.row(7), std::string(80, ' '));
+}
+
+// A host name may hold what a DOS name would read as a path: "\\", a drive's
+// colon, "..". Each match is the entry the search found, in the directory
+// it searched, never a file its name would lead to.
+TEST(HeadscanScan, EachMatchIsTheEntryFoundWhateverItsNameHolds) {
+  namespace fs = std::filesystem;
+  TempDir outer;
+  const std::string c = outer / "c";
+  fs::create_directories(c + "/sub");
+  pc::ScriptedMachine m({{'C', c}});
+  const BasicFileBytes menus = sample_menus();
+  put_file(c + "/XDAT115.TXT", menus.texts);
+  put_file(c + "/XDAT116.TXT", menus.records);
+  put_file(outer / "SECRET.TXT", "Secret Plans\r\n");
+  put_file(c + "/sub/doc.txt", "Inner Document\r\n");
+  put_file(c + "/X.TXT", "Plain X\r\n");
+  const std::vector<std::pair<std::string, std::string>> docs = {
+      {"..\\SECRET.TXT", "Decoy Upstairs"}, {"C:X.TXT", "Drive Colon"}, {"a\\b.txt", "Back Slash"},
+      {"sub\\doc.txt", "Outer Document"}, {"x:y.txt", "Colon Inside"}};
+  for (const auto& [name, title] : docs) put_file(c + "/" + name, title + "\r\n");
+  m.push_keys({keys::kEnter});
+  m.push_text("0");
+  m.push_keys({keys::kEnter, keys::kEnter, keys::kEsc});
+  EXPECT_EQ(run_program(m, headscan_main), 0);
+  const std::string printed(m.printed().begin(), m.printed().end());
+  for (const auto& [name, title] : docs) {
+    EXPECT_NE(printed.find(page(name, heading(title))), std::string::npos) << name;
+  }
+  EXPECT_NE(printed.find(page("X.TXT", heading("Plain X"))), std::string::npos);
+  EXPECT_EQ(printed.find("Secret Plans"), std::string::npos);
+  EXPECT_EQ(printed.find("Inner Document"), std::string::npos);
+  EXPECT_EQ(m.bells(), 1);  // the exhausted directory's, none from a document
+  EXPECT_EQ(m.keys_left(), 0u);
 }
 
 TEST(HeadscanScan, AHeadingRunAcrossTheBlockEdgePrintsWhole) {

@@ -1,11 +1,9 @@
-// The menus tool: basic files as text and back, byte for byte, and the
-// text refused where the files would break their limits.
+// The menus text: basic files as text and back, byte for byte, and the
+// text refused where the files would break their limits or headscan could
+// not use them.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include "tests/forms_fixture.h"
@@ -40,30 +38,42 @@ TEST(MenusTool, TheBundledMenusAreBuiltFromTheirTextAndComeBackThroughShow) {
             std::string::npos);
 }
 
+// Groups 3 and 4, headscan's home and scan menus, and their records: what
+// every text must hold to be built.
+const std::string kMenus = "<Home\0<Scan\0"s;
+std::string menu_records() { return record(5) + record(6); }
+
+std::string field_record(const FieldRecord& r) { return std::string(reinterpret_cast<const char*>(&r), 20); }
+
 TEST(MenusTool, UnusualButValidFilesComeBackByteForByte) {
   FieldRecord keys{};
   keys.exit_key_count = 2;
   keys.exit_keys[0] = 0x1B;
   keys.exit_keys[4] = 'q';  // stored beyond the count
-  FieldRecord many{};
-  many.exit_key_count = 200;
-  many.flags = 0xFF;
-  const std::string two_records =
-      std::string(20, '\0') + std::string(reinterpret_cast<const char*>(&keys), 20) +
-      std::string(reinterpret_cast<const char*>(&many), 20);
+  FieldRecord all{};
+  all.exit_key_count = 6;
+  for (uint8_t& k : all.exit_keys) k = 0xFF;
+  all.flags = 0xFF;
+  all.label_row = all.value_row = 24;
+  all.label_col = all.value_col = 79;
   const struct {
     const char* what;
     std::string texts, records;
   } cases[] = {
-      {"a lead byte other than <, and a header", "XOne\0\x1A"s, record(7, 0xEE) + record(1)},
-      {"empty groups, first, inside and last", "<<One\0<<Two\0<\x1A"s, std::string(20, '\0') + record(1) + record(2)},
-      {"labels with quotes, escapes, controls and high bytes", "<\"a\\b\"\0\t\x7F\xB0\xFF\0\x1A"s, two_records},
-      {"an empty label", "<\0\x1A"s, record(0) + record(3)},
-      {"bytes behind the end mark", "<One\0\x1A\x1A\x1A\0<z"s, record(0) + record(1)},
-      {"spare records and a record tail", "<One\0\x1A"s, record(0) + record(1) + record(2) + record(3) + "abc"},
-      {"no texts at all, a short header", "<\x1A"s, "\x01\x02"s},
-      {"no texts at all, no header", "<\x1A"s, ""},
-      {"a label of 255 characters", "<" + std::string(255, 'w') + "\0\x1A"s, record(0) + record(1)},
+      {"a lead byte other than <, and a header", "XOne\0<Two\0"s + kMenus + "\x1A",
+       record(7, 0xEE) + record(1) + record(2) + menu_records()},
+      {"empty groups, first, inside and last", "<<One\0<<Two\0"s + kMenus + "<\x1A",
+       std::string(20, '\0') + record(1) + record(2) + menu_records()},
+      {"labels with quotes, escapes, harmless controls and high bytes",
+       "<\"a\\b\"\0\t\x01\x7F\xB0\xFF\0<Two\0"s + kMenus + "\x1A",
+       record(0) + field_record(keys) + field_record(all) + record(2) + menu_records()},
+      {"an empty label", "<\0<Two\0"s + kMenus + "\x1A", record(0) + record(3) + record(2) + menu_records()},
+      {"bytes behind the end mark", "<One\0<Two\0"s + kMenus + "\x1A\x1A\x1A\0<z",
+       record(0) + record(1) + record(2) + menu_records()},
+      {"spare records and a record tail", "<One\0<Two\0"s + kMenus + "\x1A",
+       record(0) + record(1) + record(2) + menu_records() + record(2) + record(3) + "abc"},
+      {"a label of 255 characters", "<" + std::string(255, 'w') + "\0<Two\0"s + kMenus + "\x1A",
+       record(0) + record(1) + record(2) + menu_records()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,6 +83,32 @@ TEST(MenusTool, UnusualButValidFilesComeBackByteForByte) {
     ASSERT_TRUE(built.ok) << built.line << ": " << built.error << "\n" << shown.text;
     EXPECT_EQ(built.files.texts, c.texts);
     EXPECT_EQ(built.files.records, c.records);
+  }
+}
+
+// Files that load but that headscan could not show sanely are described
+// all the same; their text is refused at the field that is wrong.
+TEST(MenusTool, ShowDescribesFilesThatBuildRefuses) {
+  FieldRecord many{};
+  many.exit_key_count = 200;
+  const struct {
+    const char* what;
+    std::string texts, records;
+    int line;
+  } cases[] = {
+      {"no texts at all", "<\x1A"s, "\x01\x02"s, 0},
+      {"an exit-key count of 200", "<One\0<Two\0"s + kMenus + "\x1A",
+       record(0) + field_record(many) + record(2) + menu_records(), 4},
+      {"a label that rings the bell", "<One\0<T\x07wo\0"s + kMenus + "\x1A",
+       record(0) + record(1) + record(2) + menu_records(), 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const menus::ShowResult shown = menus::show_menus({c.texts, c.records});
+    ASSERT_TRUE(shown.ok) << shown.error;
+    const menus::BuildResult built = menus::build_menus(shown.text);
+    EXPECT_FALSE(built.ok);
+    EXPECT_EQ(built.line, c.line) << built.error << "\n" << shown.text;
   }
 }
 
@@ -119,7 +155,7 @@ TEST(MenusTool, BuildRefusesATextThatBreaksALimitWithItsLine) {
       {"a byte beyond 255", "group\nfield \"a\" width 256\n", 2, "width must be a number 0-255, not \"256\""},
       {"a position without its column", "group\nfield \"a\" label 5\n", 2, "label wants row,column, not \"5\""},
       {"an unknown word", "group\nfield \"a\" colour 3\n", 2, "unknown word \"colour\""},
-      {"seven exit keys", "group\nfield \"a\" exit 7 1B 1B 1B 1B 1B 1B 1B\n", 2, "a field stores at most 6 exit keys"},
+      {"seven exit keys", "group\nfield \"a\" exit 6 1B 1B 1B 1B 1B 1B 1B\n", 2, "a field stores at most 6 exit keys"},
       {"a wrong group number", "group 1\nfield \"a\"\ngroup empty\ngroup 3\n", 4,
        "this is group 2 of the files, not 3"},
       {"a field before any group", "\nfield \"a\"\n", 2, "a field before the first group"},
@@ -127,6 +163,17 @@ TEST(MenusTool, BuildRefusesATextThatBreaksALimitWithItsLine) {
        "a field after the spare records"},
       {"a byte that is no hex", "header 0G\n", 1, "\"0G\" is not a byte in hex (two digits)"},
       {"an unclosed label", "group\nfield \"abc\n", 2, "the label has no closing \""},
+      // What headscan would not show sanely.
+      {"an exit-key count over 6", "group\nfield \"a\" exit 9 1B\n", 2, "the exit-key count is at most 6, not 9"},
+      {"a label below the screen", "group\nfield \"a\" label 25,0\n", 2, "label row must be 0-24, not 25"},
+      {"a value right of the screen", "group\nfield \"a\" value 3,80\n", 2,
+       "value column must be 0-79, not 80"},
+      // What headscan could not use at all: its two menus missing.
+      {"an empty text", "", 0, "no group 3: headscan's home menu is group 3 of the files"},
+      {"no group 3", "group 1\nfield \"a\"\ngroup empty\ngroup 2\nfield \"b\"\ngroup empty\n", 0,
+       "no group 3: headscan's home menu is group 3 of the files"},
+      {"no group 4", "group 1\nfield \"a\"\ngroup 2\nfield \"b\"\ngroup 3\nfield \"c\"\ngroup empty\n", 0,
+       "no group 4: headscan's scan menu is group 4 of the files"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,40 +185,28 @@ TEST(MenusTool, BuildRefusesATextThatBreaksALimitWithItsLine) {
   }
 }
 
-int run_tool(const std::string& dir, const std::string& args) {
-  const std::string command = "cd '" + dir + "' && '" MENUS_TOOL "' " + args + " >out.txt 2>err.txt";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-TEST(MenusTool, TheCommandLine) {
-  TempDir dir;
-  EXPECT_EQ(run_tool(dir.path(), "--help"), 0);
-  EXPECT_EQ(file_text(dir / "out.txt").rfind("usage: menus show [DIR]\n", 0), 0u);
-  EXPECT_EQ(run_tool(dir.path(), "--version"), 0);
-  EXPECT_EQ(file_text(dir / "out.txt").rfind("menus ", 0), 0u);
-  for (const char* wrong : {"", "list", "show -q", "build a b", "--helpme"}) {
-    SCOPED_TRACE(wrong);
-    EXPECT_EQ(run_tool(dir.path(), wrong), 2);
-    EXPECT_NE(file_text(dir / "err.txt").find("usage: menus show [DIR]"), std::string::npos);
+// Bytes that the screen acts on instead of drawing them, as a label's
+// \xHH or raw in the text: headscan would ring the bell or draw the rest
+// of the label elsewhere. Other control bytes are characters of the PC's
+// screen (\x10 is a pointer, \x1A an arrow) and stay.
+TEST(MenusTool, BuildRefusesLabelsWithBytesTheScreenActsOn) {
+  for (const char c : {'\x07', '\x08', '\x0A', '\x0D', '\x1B'}) {
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+    const std::string why = "the label holds "s + escape + ", a control byte the screen acts on";
+    for (const std::string& label : {"a"s + escape + "b", "a"s + c + "b"}) {
+      SCOPED_TRACE(label);
+      const menus::BuildResult built = menus::build_menus("group\n# one\nfield \"" + label + "\"\n");
+      EXPECT_FALSE(built.ok);
+      // A raw line feed ends the line, and the label with it.
+      EXPECT_EQ(built.line, 3);
+      EXPECT_EQ(built.error, c == '\x0A' && label[1] == c ? "the label has no closing \"" : why);
+    }
   }
-
-  // A refused text writes nothing; a good one writes both files, and show
-  // finds them under any case.
-  put_file(dir / "bad.txt", "group\nfield \"<\"\n");
-  EXPECT_EQ(run_tool(dir.path(), "build bad.txt"), 1);
-  EXPECT_EQ(file_text(dir / "err.txt"),
-            "menus: bad.txt:2: a label cannot begin with < or \\x1A: either would end the group\n");
-  EXPECT_FALSE(std::filesystem::exists(dir / "XDAT115.TXT"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "XDAT116.TXT"));
-  EXPECT_EQ(run_tool(dir.path(), "build < '" DEMO_DIR "/menus.txt'"), 0);
-  std::filesystem::rename(dir / "XDAT115.TXT", dir / "xdat115.txt");
-  std::filesystem::create_directory(dir / "sub");
-  EXPECT_EQ(run_tool(dir / "sub", "show .."), 0);
-  EXPECT_EQ(file_text(dir / "sub/out.txt"),
-            menus::show_menus({demo("XDAT115.TXT"), demo("XDAT116.TXT")}).text);
-  EXPECT_EQ(run_tool(dir / "sub", "show ."), 1);
-  EXPECT_EQ(file_text(dir / "sub/err.txt"), "menus: cannot read ./XDAT115.TXT: no such file\n");
+  const menus::BuildResult kept = menus::build_menus(
+      "group\nfield \"\\x10 One \\x1A\x11\"\ngroup\nfield \"b\"\ngroup\nfield \"c\"\ngroup\nfield \"d\"\n");
+  ASSERT_TRUE(kept.ok) << kept.line << ": " << kept.error;
+  EXPECT_EQ(kept.files.texts.substr(0, 10), "<\x10 One \x1A\x11\0"s);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "applib/app.h"
@@ -106,6 +107,71 @@ TEST_F(MessageBox, ACallerThatBlankedTheScreenGetsTheBoxBack) {
   show_message(app, 1, 0x01);
   EXPECT_TRUE(frame_drawn());
   EXPECT_EQ(inside(20), padded("Press ENTER When Ready"));
+}
+
+// Output that lands on the box, frame included, makes it count as not
+// shown: the next call draws it whole, though its group and lines are the
+// ones it showed. Output beside the box leaves it counted as shown.
+TEST_F(MessageBox, OutputOverTheBoxMakesTheNextCallDrawItWhole) {
+  const struct {
+    const char* what;
+    std::function<void(App&)> write;
+    bool over_box;
+  } cases[] = {
+      {"the screen cleared", [](App& a) { clear_screen(a); }, true},
+      {"a window scrolled over a corner", [](App& a) { scroll_window(a, screen_pos(10, 0), screen_pos(19, 37), 1); },
+       true},
+      {"text run into its left edge",
+       [](App& a) {
+         set_position(a, screen_pos(22, 30));
+         print_text(a, "0123456789");
+       },
+       true},
+      {"a highlighted character inside", [](App& a) {
+         set_position(a, screen_pos(21, 60));
+         put_char_highlighted(a, 'H', screen_pos(21, 60));
+       }, true},
+      {"a box drawn across it", [](App& a) { draw_box(a, screen_pos(15, 20), screen_pos(20, 40)); }, true},
+      {"a line feed on the last row scrolls the screen",
+       [](App& a) {
+         set_position(a, screen_pos(24, 0));
+         put_char(a, '\n');
+       },
+       true},
+      {"typing into a field inside", [](App& a) {
+         static_cast<pc::ScriptedMachine&>(a.pc).push_text("e\r");
+         read_line(a, 5, screen_pos(23, 70));
+       }, true},
+      {"text just left of the frame",
+       [](App& a) {
+         set_position(a, screen_pos(22, 20));
+         print_text(a, "0123456789ABCDEF#");
+       },
+       false},
+      {"a window above it", [](App& a) { scroll_window(a, screen_pos(0, 0), screen_pos(18, 79), 0); }, false},
+      {"text sent to the printer", [](App& a) {
+         a.screen.output_route = kRoutePrinter;
+         a.printer.printer_line = 1;
+         set_position(a, screen_pos(22, 40));
+         print_text(a, "paper");
+         a.screen.output_route = kRouteScreen;
+       }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clear_screen(app);
+    app.messages.shown_group = 0;
+    show_message(app, 1, 0x0C);
+    c.write(app);
+    // A mark on the frame, straight into the text buffer: the library never
+    // hears of it, so only a box drawn again covers it.
+    m.set_cursor(19, 50);
+    m.write_char_attr('#', kAttrNormal, 1);
+    show_message(app, 1, 0x0C);
+    EXPECT_EQ(m.char_at(19, 50), c.over_box ? 0xCD : '#');
+    EXPECT_EQ(inside(22), padded("Unable to Open File"));
+    EXPECT_EQ(inside(23), padded("Press ENTER To Continue"));
+  }
 }
 
 TEST_F(MessageBox, WhilePrintingTheMessageStillGoesToTheScreen) {

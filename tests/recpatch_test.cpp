@@ -957,6 +957,36 @@ TEST(RecpatchFiles, AFileWhoseSizeIsNotItsContentIsCopiedAsItReads) {
   EXPECT_EQ(s.copy(), content);
 }
 
+// The host's pseudo files claim a size of 0 and may refuse the seek to
+// their end: what they hold is what is copied. One that cannot even be read
+// from its start does not open: the bell, and the end. (Drives reach them:
+// a typed name has 15 characters at most.)
+TEST(RecpatchFiles, AFileOfSizeNothingIsCopiedAsItReadsOrDoesNotOpen) {
+  const std::vector<std::pair<char, std::string>> drives = {{'P', "/proc/self"}, {'K', "/proc/sys/kernel"}};
+  for (const auto& [name, path] : {std::pair{"P:COMM", "/proc/self/comm"},
+                                   std::pair{"K:HOSTNAME", "/proc/sys/kernel/hostname"}}) {
+    SCOPED_TRACE(name);
+    if (access(path, W_OK) != 0) continue;  // the host name is root's to write
+    const Bytes content = read_file(path);
+    ASSERT_FALSE(content.empty());
+    Session s(drives);
+    s.m.push_text(std::string("\r") + name + "\r");
+    s.answer({"", "", "", ""}, kKeyY);
+    s.m.push_key(keys::kF10);
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_EQ(s.copy(), content);
+    EXPECT_EQ(s.m.bells(), 0);
+    EXPECT_EQ(s.status_waits().size(), 1u);
+  }
+  Session s(drives);
+  s.m.push_text("\rP:MEM\r");
+  ASSERT_EQ(s.run(), 0);
+  EXPECT_EQ(s.m.bells(), 1);
+  EXPECT_FALSE(exists(s.c("XDAT7.TXT")));
+  EXPECT_NE(s.m.row_text(11, 24, 18), "Disk Routine Error");
+  EXPECT_EQ(s.m.keys_left(), 0u);
+}
+
 }  // namespace big_and_changing
 
 }  // namespace

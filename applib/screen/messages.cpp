@@ -13,6 +13,7 @@ constexpr int kAddressableLines = 8;
 constexpr ScreenPos kBoxTopLeft = screen_pos(19, 38);
 constexpr ScreenPos kBoxBottomRight = screen_pos(24, 79);
 constexpr uint8_t kLastTextColumn = 78;
+constexpr uint8_t kFrameLeftColumn = 37;  // draw_box stands one column left of its corner
 
 bool ends_group(uint8_t b) { return b == kGroupStart || b == kTableEnd; }
 
@@ -65,8 +66,9 @@ void show_message(App& app, uint8_t group, uint8_t lines) {
   const uint8_t route = app.screen.output_route;
   app.screen.output_route = kRouteScreen;
 
+  // The box's own output counts as written over it too: what it shows is
+  // set when it is done.
   if (group != ms.shown_group) {
-    ms.shown_group = group;
     ms.shown_lines = 0;
     scroll_window(app, kBoxTopLeft, kBoxBottomRight, 6);
     draw_box(app, kBoxTopLeft, kBoxBottomRight);
@@ -93,6 +95,14 @@ void show_message(App& app, uint8_t group, uint8_t lines) {
     text = skip_line(text);
     place += kPlaceBytes;
   }
+  ms.shown_group = group;
   ms.shown_lines = lines;
   app.screen.output_route = route;
+}
+
+void message_box_written(App& app, ScreenPos top_left, ScreenPos bottom_right) {
+  if (pos_row(bottom_right) < pos_row(kBoxTopLeft) || pos_row(top_left) > pos_row(kBoxBottomRight) ||
+      pos_col(bottom_right) < kFrameLeftColumn || pos_col(top_left) > pos_col(kBoxBottomRight))
+    return;
+  app.messages.shown_group = 0;
 }

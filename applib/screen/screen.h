@@ -68,3 +68,7 @@ struct MessageState {
   uint8_t group_line_count = 0;
 };
 void show_message(App& app, uint8_t group, uint8_t lines);
+// Output that lands on the box, its frame included, makes it count as not
+// shown, so that the next show_message draws it whole. Every output
+// operation above tells it the cells it writes.
+void message_box_written(App& app, ScreenPos top_left, ScreenPos bottom_right);

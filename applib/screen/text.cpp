@@ -3,11 +3,34 @@
 // search for the text buffer.
 #include "applib/app.h"
 
+namespace {
+
+constexpr ScreenPos kScreenTopLeft = screen_pos(0, 0);
+constexpr ScreenPos kScreenBottomRight = screen_pos(pc::kRows - 1, pc::kCols - 1);
+
+// The cells a character written at the cursor lands on: its own cell, or
+// the whole screen when it makes the screen scroll. BEL, BS and CR write
+// nothing.
+void note_char_at_cursor(App& app, uint8_t c) {
+  const int row = app.pc.cursor_row(), col = app.pc.cursor_col();
+  if (row >= pc::kRows || col >= pc::kCols || c == 0x07 || c == 0x08 || c == 0x0D) return;
+  const bool last_row = row == pc::kRows - 1;
+  if (last_row && (c == 0x0A || col == pc::kCols - 1)) {
+    message_box_written(app, kScreenTopLeft, kScreenBottomRight);
+  } else if (c != 0x0A) {
+    const ScreenPos cell = screen_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+    message_box_written(app, cell, cell);
+  }
+}
+
+}  // namespace
+
 void put_char(App& app, uint8_t c) {
   if (app.screen.output_route == kRoutePrinter) {
     printer_put_char(app, c);
     return;
   }
+  note_char_at_cursor(app, c);
   app.pc.dos_put_char(c);
 }
 
@@ -27,13 +50,21 @@ void set_position(App& app, ScreenPos pos) {
 }
 
 void scroll_window(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t n) {
+  message_box_written(app, top_left, bottom_right);
   app.pc.scroll_up(pos_row(top_left), pos_col(top_left), pos_row(bottom_right),
                    pos_col(bottom_right), n, kAttrNormal);
 }
 
-void clear_screen(App& app) { scroll_window(app, screen_pos(0, 0), screen_pos(24, 79), 0); }
+void clear_screen(App& app) { scroll_window(app, kScreenTopLeft, kScreenBottomRight, 0); }
 
 ScreenPos put_char_highlighted(App& app, uint8_t c, ScreenPos pos) {
+  // The BIOS writes at row * 80 + column: a column beyond the row's end
+  // lands on a later row.
+  const int at = app.pc.cursor_row() * pc::kCols + app.pc.cursor_col();
+  if (at < pc::kRows * pc::kCols) {
+    const ScreenPos cell = screen_pos(static_cast<uint8_t>(at / pc::kCols), static_cast<uint8_t>(at % pc::kCols));
+    message_box_written(app, cell, cell);
+  }
   app.pc.write_char_attr(c, kAttrHighlight, 1);
   const ScreenPos next = static_cast<ScreenPos>((pos & 0xFF00) | ((pos + 1) & 0x00FF));
   set_position(app, next);
@@ -69,6 +100,8 @@ void draw_box(App& app, ScreenPos top_left, ScreenPos bottom_right) {
   if (buffer == nullptr) return;  // no text buffer found yet
   const int t = pos_row(top_left), l = pos_col(top_left);
   const int b = pos_row(bottom_right), r = pos_col(bottom_right);
+  message_box_written(app, screen_pos(static_cast<uint8_t>(t), static_cast<uint8_t>(l > 0 ? l - 1 : 0)),
+                      bottom_right);
   for (int c = l; c <= r - 1; ++c) put_cell(buffer, t, c, kFrameHorizontal);
   put_cell(buffer, t, r, kFrameTopRight);
   for (int row = t + 1; row <= b - 1; ++row) put_cell(buffer, row, r, kFrameVertical);

@@ -4,8 +4,9 @@
 //    inside the kernel) and dd bs=64000 (the patcher's own block pattern
 //    through user memory). Goal: at most 1.1 times cp.
 //  - Y, 640-byte numbered records, F5 on the first record and F10 on the
-//    second, so that the first block is gathered around a deleted record:
-//    against dd bs=64000. Goal: at most 1.1 times dd.
+//    second, so that the first block is gathered around a deleted record
+//    and the rest lands in the copy a record short of where it stands in
+//    the input: against cp and dd bs=64000. Goal: at most 1.1 times cp.
 // Each counter is the median over the iterations; the ratios are of the
 // medians.
 #include <benchmark/benchmark.h>
@@ -99,10 +100,8 @@ struct Timings {
 void report(benchmark::State& state, const Timings& t) {
   const double patcher = median(t.patcher);
   state.counters["recpatch_s"] = patcher;
-  if (!t.cp.empty()) {
-    state.counters["cp_s"] = median(t.cp);
-    state.counters["ratio_cp"] = patcher / median(t.cp);
-  }
+  state.counters["cp_s"] = median(t.cp);
+  state.counters["ratio_cp"] = patcher / median(t.cp);
   state.counters["dd_s"] = median(t.dd);
   state.counters["ratio_dd"] = patcher / median(t.dd);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
@@ -110,7 +109,7 @@ void report(benchmark::State& state, const Timings& t) {
 
 // The patcher's run, then each reference tool's, in every iteration.
 void run_against(benchmark::State& state, const std::string& record_size, const std::vector<uint16_t>& keys,
-                 size_t copy_bytes, bool with_cp) {
+                 size_t copy_bytes) {
   const BigInput in;
   const std::string cp = "cp " + in.path + " " + in.target;
   const std::string dd = "dd if=" + in.path + " of=" + in.target + " bs=64000 status=none";
@@ -124,7 +123,6 @@ void run_against(benchmark::State& state, const std::string& record_size, const 
     t.patcher.push_back(patcher);
     state.SetIterationTime(patcher);
     for (auto [command, times] : {std::pair{&cp, &t.cp}, std::pair{&dd, &t.dd}}) {
-      if (command == &cp && !with_cp) continue;
       const double s = timed_command(*command);
       fs::remove(in.target);
       if (s < 0) {
@@ -137,17 +135,14 @@ void run_against(benchmark::State& state, const std::string& record_size, const 
   report(state, t);
 }
 
-void BM_F10CopyAgainstCpAndDd(benchmark::State& state) {
-  run_against(state, "", {pc::keys::kF10}, kFileBytes, true);
-}
+void BM_F10CopyAgainstCpAndDd(benchmark::State& state) { run_against(state, "", {pc::keys::kF10}, kFileBytes); }
 
-void BM_F5InTheFirstBlockAgainstDd(benchmark::State& state) {
-  run_against(state, std::to_string(kRecordBytes), {pc::keys::kF5, pc::keys::kF10}, kFileBytes - kRecordBytes,
-              false);
+void BM_F5InTheFirstBlockAgainstCpAndDd(benchmark::State& state) {
+  run_against(state, std::to_string(kRecordBytes), {pc::keys::kF5, pc::keys::kF10}, kFileBytes - kRecordBytes);
 }
 
 BENCHMARK(BM_F10CopyAgainstCpAndDd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
-BENCHMARK(BM_F5InTheFirstBlockAgainstDd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_F5InTheFirstBlockAgainstCpAndDd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
 

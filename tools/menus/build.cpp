@@ -1,12 +1,17 @@
 // The text of `menus show` made into files 115 and 116 again, refused with
-// its line and the reason where the files would break their limits.
+// its line and the reason where the files would break their limits or
+// headscan could not show them sanely; a text without headscan's two menus
+// is refused whole.
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "applib/forms/forms.h"
+#include "platform/pc.h"
+#include "platform/visible_text.h"
 #include "tools/menus/menu_text.h"
 
 namespace menus {
@@ -16,6 +21,10 @@ namespace {
 struct Refused {
   std::string reason;
 };
+
+// A word of the text in a reason: its control bytes would reach the
+// terminal.
+std::string quoted(const std::string& t) { return "\"" + pc::visible_text(t) + "\""; }
 
 std::vector<std::string> tokens_of(std::string_view line) {
   std::vector<std::string> tokens;
@@ -58,7 +67,7 @@ int hex_digit(char c) {
 
 uint8_t hex_byte(const std::string& t) {
   if (t.size() != 2 || hex_digit(t[0]) < 0 || hex_digit(t[1]) < 0)
-    throw Refused{"\"" + t + "\" is not a byte in hex (two digits)"};
+    throw Refused{quoted(t) + " is not a byte in hex (two digits)"};
   return static_cast<uint8_t>(hex_digit(t[0]) * 16 + hex_digit(t[1]));
 }
 
@@ -66,15 +75,24 @@ bool is_hex_byte(const std::string& t) { return t.size() == 2 && hex_digit(t[0])
 
 uint8_t number(const std::string& t, const char* what) {
   if (t.empty() || t.size() > 3 || t.find_first_not_of("0123456789") != std::string::npos || std::stoi(t) > 255)
-    throw Refused{std::string(what) + " must be a number 0-255, not \"" + t + "\""};
+    throw Refused{std::string(what) + " must be a number 0-255, not " + quoted(t)};
   return static_cast<uint8_t>(std::stoi(t));
 }
 
+// A place on the 80 x 25 screen: anything beyond it would be drawn on
+// another row, or nowhere.
 std::pair<uint8_t, uint8_t> place(const std::string& t, const char* what) {
   const size_t comma = t.find(',');
-  if (comma == std::string::npos) throw Refused{std::string(what) + " wants row,column, not \"" + t + "\""};
-  return {number(t.substr(0, comma), what), number(t.substr(comma + 1), what)};
+  if (comma == std::string::npos) throw Refused{std::string(what) + " wants row,column, not " + quoted(t)};
+  const uint8_t row = number(t.substr(0, comma), what), col = number(t.substr(comma + 1), what);
+  if (row >= pc::kRows) throw Refused{std::string(what) + " row must be 0-24, not " + std::to_string(row)};
+  if (col >= pc::kCols) throw Refused{std::string(what) + " column must be 0-79, not " + std::to_string(col)};
+  return {row, col};
 }
+
+// The bytes the screen acts on instead of drawing them: the bell, the
+// cursor moves, and the escape that starts a terminal's control sequence.
+bool acted_on(char c) { return c == '\x07' || c == '\x08' || c == '\x0A' || c == '\x0D' || c == '\x1B'; }
 
 std::string label_of(const std::string& t) {
   std::string s;
@@ -90,10 +108,16 @@ std::string label_of(const std::string& t) {
       s += static_cast<char>(hex_byte(t.substr(i + 1, 2)));
       i += 2;
     } else {
-      throw Refused{"unknown escape \\" + std::string(1, e) + " in the label"};
+      throw Refused{"unknown escape \\" + pc::visible_text(std::string(1, e)) + " in the label"};
     }
   }
   if (s.find('\0') != std::string::npos) throw Refused{"a label cannot hold a NUL (\\x00)"};
+  for (const char c : s)
+    if (acted_on(c)) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+      throw Refused{"the label holds " + std::string(escape) + ", a control byte the screen acts on"};
+    }
   if (!s.empty() && (s[0] == '<' || s[0] == '\x1A'))
     throw Refused{"a label cannot begin with < or \\x1A: either would end the group"};
   if (s.size() > kMaxTextChars)
@@ -133,13 +157,15 @@ FieldRecord record_of(const std::vector<std::string>& t) {
       r.display_slot = number(value(), "display");
     } else if (word == "exit") {
       r.exit_key_count = number(value(), "exit");
+      if (r.exit_key_count > kExitKeySlots)
+        throw Refused{"the exit-key count is at most 6, not " + std::to_string(r.exit_key_count)};
       int k = 0;
       while (i + 1 < t.size() && is_hex_byte(t[i + 1])) {
         if (k == kExitKeySlots) throw Refused{"a field stores at most 6 exit keys"};
         r.exit_keys[k++] = hex_byte(t[++i]);
       }
     } else {
-      throw Refused{"unknown word \"" + word + "\""};
+      throw Refused{"unknown word " + quoted(word)};
     }
   }
   return r;
@@ -224,7 +250,7 @@ void read_line(Files& f, const std::vector<std::string>& t) {
     f.spare_started = f.tail_written = true;
     f.spare += hex_bytes(t);
   } else {
-    throw Refused{"unknown line \"" + word + "\""};
+    throw Refused{"unknown line " + quoted(word)};
   }
   if (f.texts_size() > kFieldTextArea)
     throw Refused{"XDAT115.TXT would be longer than " + std::to_string(kFieldTextArea) + " bytes"};
@@ -268,6 +294,15 @@ BuildResult build_menus(std::string_view text) {
     result.files = {};
     return result;
   }
+  // headscan stops at once without its two menus. Only a group with a
+  // field counts.
+  for (const auto& [group, menu] : {std::pair{3, "home"}, std::pair{4, "scan"}})
+    if (check->group_count < group) {
+      result.error = "no group " + std::to_string(group) + ": headscan's " + menu + " menu is group " +
+                     std::to_string(group) + " of the files";
+      result.files = {};
+      return result;
+    }
   result.ok = true;
   return result;
 }

@@ -12,9 +12,10 @@
 //   after-end HH ...        bytes of file 115 behind its end mark
 //   spare-record HH x 20    a record of file 116 beyond the fields
 //   record-tail HH ...      a last, incomplete record of file 116
-// HH is a byte in hexadecimal, the other numbers decimal (0-255). In a
-// label, \" \\ and \xHH stand for the byte; exit gives the exit-key count,
-// then the key codes stored.
+// HH is a byte in hexadecimal, the other numbers decimal (0-255; rows 0-24,
+// columns 0-79). In a label, \" \\ and \xHH stand for the byte (never BEL,
+// BS, LF, CR or ESC); exit gives the exit-key count (0-6), then the key
+// codes stored. Groups 3 and 4, headscan's two menus, must be there.
 #pragma once
 
 #include <string>
@@ -37,7 +38,7 @@ ShowResult show_menus(const BasicFileBytes& files);
 struct BuildResult {
   bool ok = false;
   BasicFileBytes files;
-  int line = 0;       // of the error
+  int line = 0;       // of the error; 0 when it is the whole text's
   std::string error;
 };
 BuildResult build_menus(std::string_view text);

@@ -1,0 +1,47 @@
+// Arbitrary text to `menus build`. It never faults; a text it refuses
+// leaves no files; the files of a text it accepts load in headscan's
+// loader, and both menus are drawn from them without a stop and without a
+// byte the screen would act on (no bell); `menus show` of those files
+// gives a text that builds the same bytes again.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "applib/app.h"
+#include "platform/scripted.h"
+#include "tests/test_files.h"
+#include "tools/menus/menu_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const menus::BuildResult built = menus::build_menus(text);
+  if (!built.ok) {
+    if (!built.files.texts.empty() || !built.files.records.empty() || built.error.empty()) __builtin_trap();
+    return 0;
+  }
+
+  const menus::ShowResult shown = menus::show_menus(built.files);
+  if (!shown.ok) __builtin_trap();
+  const menus::BuildResult again = menus::build_menus(shown.text);
+  if (!again.ok || again.files.texts != built.files.texts || again.files.records != built.files.records)
+    __builtin_trap();
+
+  pc::ScriptedMachine m;
+  put_file(m.path_on_c("XDAT115.TXT"), built.files.texts);
+  put_file(m.path_on_c("XDAT116.TXT"), built.files.records);
+  try {
+    run_program(m, [](App& app) {
+      load_basic_files(app);
+      detect_video(app);
+      for (const uint8_t menu : {3, 4}) {
+        clear_screen(app);
+        select_group(app, menu, 1);
+        draw_group(app, 1);
+      }
+    });
+  } catch (const pc::ScriptExhausted&) {
+    __builtin_trap();  // a stop (a damaged file, a missing group) waits for a key
+  }
+  if (m.key_waits() != 0 || m.bells() != 0) __builtin_trap();
+  return 0;
+}
