@@ -3,13 +3,14 @@
 # benchmarks, without running them), then a clang build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the libFuzzer
 # targets, each for a short fixed number of runs from its seed corpus.
-# Installs the Debian packages it needs first.
+# Installs the Debian packages it needs first (those of the build, the
+# package and the tests).
 #
 # Every stage runs, also after one has failed; the last lines say how each
 # went, one line a stage, and the exit status is 1 when any failed.
 set -uo pipefail
 cd "$(dirname "$0")"
-./tools/install-deps.sh || { echo "test.sh: the packages the tests need are missing; no stage ran" >&2; exit 1; }
+./tools/install-deps.sh test || { echo "test.sh: the packages the tests need are missing; no stage ran" >&2; exit 1; }
 
 jobs=$(nproc 2>/dev/null || echo 2)
 summary=()

@@ -21,4 +21,5 @@ struct App {
   FormsState forms;
   PrinterState printer;
   MemoryState memory;
+  EndingState ending;
 };

@@ -1,13 +1,26 @@
 # The Debian package, built with CPack from a Release build:
 #   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 #   cmake --build build/release && (cd build/release && cpack -G DEB)
-# Depends is worked out by dpkg-shlibdeps from the installed binaries.
+# Depends is worked out by dpkg-shlibdeps from the installed binaries; the
+# programs are built with Debian's flags (cmake/debian_flags.cmake). There
+# is no licence yet, and so no copyright file.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tollbrook")
 set(CPACK_PACKAGE_CONTACT "Tollbrook utilities maintainers <maintainers@tollbrook.invalid>"
   CACHE STRING "Maintainer of the Debian package (Name <address>)")
+# The changelog, in Debian's format and compressed as Debian keeps it
+# (gzip -9n: no name, no time stamp).
+configure_file(cmake/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9nkf changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/changelog
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "record patcher and heading printer for Tollbrook data files")
 set(CPACK_PACKAGE_DESCRIPTION
 "recpatch walks one of the office application's numbered data files
@@ -28,3 +41,17 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# As Debian strips its programs: without the .comment section either (the
+# names of the compilers that made them).
+set(STRIPPED_PROGRAMS recpatch headscan pclview menus)
+foreach(program ${STRIPPED_PROGRAMS})
+  if(TARGET ${program})
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endif()
+endforeach()

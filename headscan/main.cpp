@@ -1,4 +1,34 @@
-#include "headscan/headscan.h"
 #include "applib/runtime/run_on_terminal.h"
+#include "headscan/headscan.h"
 
-int main() { return run_on_terminal(headscan_main); }
+namespace {
+
+constexpr ProgramInfo kHeadscan{
+    "headscan",
+    "The heading printer of the Tollbrook office application, full screen on\n"
+    "an 80 x 25 terminal. Its menus print, for one document whose name you\n"
+    "type or for a number of files of drive C's directory, the document's name\n"
+    "and its headings on a PCL printer page.\n"
+    "\n"
+    "Files:    the basic files XDAT115.TXT and XDAT116.TXT (the menus) on\n"
+    "          drive C; the documents, in drive C's directory.\n"
+    "Settings: DRIVE_C  the directory of drive C (default: the current one)\n"
+    "          DRIVE_A ... DRIVE_Z  further drives\n"
+    "          LPT1     where the pages go: a device, a file, or |command\n"
+    "                   (default: /dev/lp0, otherwise ~/LPT1.PCL)\n"
+    "          TERM, ESCDELAY, and a UTF-8 locale (LANG) for the PC's line\n"
+    "          characters.\n"
+    "Sample basic files: ./demo.sh headscan in the sources, or the examples\n"
+    "named in the manual page.\n"
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0, also after an error it has shown; why it ended is said on\n"
+    "standard error. 2 when it did not start: no terminal, an unusable TERM,\n"
+    "a terminal too small that was left, or a wrong argument.\n"
+    "Manual page: man headscan (in the sources: man -l man/headscan.1.in).\n"};
+
+}  // namespace
+
+int main(int argc, char** argv) { return run_on_terminal(kHeadscan, argc, argv, headscan_main); }

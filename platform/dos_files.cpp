@@ -450,6 +450,17 @@ DosResult DosFiles::host_path(const char* name, std::string& path) const {
   return DosResult::ok();
 }
 
+DosResult DosFiles::open_file_path(uint16_t handle, std::string& path) const {
+  const int fd = host_fd(handle);
+  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
+  char target[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = readlink(link.c_str(), target, sizeof target);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return DosResult::fail(kErrInvalidHandle);
+  path.assign(target, static_cast<size_t>(n));
+  return DosResult::ok();
+}
+
 DosResult DosFiles::same_file(uint16_t handle, const char* name) const {
   const int fd = host_fd(handle);
   struct stat open_file {};

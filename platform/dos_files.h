@@ -165,6 +165,9 @@ class DosFiles {
   // The host path a DOS name stands for; error 3 when its drive or directory
   // is missing.
   DosResult host_path(const char* name, std::string& path) const;
+  // The host path of the file open on handle, as the host names it now;
+  // error 6 for a handle that is not open.
+  DosResult open_file_path(uint16_t handle, std::string& path) const;
   void set_fault_hook(FaultHook hook) { fault_hook_ = std::move(hook); }
 
   // The longest file whose host size is not its content that opens.

@@ -2,12 +2,13 @@
 // size, the view offset, the byte to change and the copy, strictly in this
 // order. To abandon is to end at once; to give up is to sound the bell and
 // end; to abort is to close the input, sound the bell and end.
+#include <string>
+
 #include "applib/app.h"
 #include "platform/scan_codes.h"
 #include "recpatch/recpatch.h"
 
 namespace {
-
 
 struct Prompt {
   uint8_t row;
@@ -15,15 +16,16 @@ struct Prompt {
   const char* caption;
   uint8_t field_col;
   uint8_t width;  // the terminator counts
+  const char* answer;  // what the answer is, in the notes after a refusal
 };
 
-constexpr Prompt kFilePrompt{5, 16, "File XDAT", 25, 5};
-constexpr Prompt kNamePrompt{5, 16, "Filename:", 26, 16};
-constexpr Prompt kStartPrompt{6, 16, "Start:", 23, 8};
-constexpr Prompt kSizePrompt{7, 16, "Record Size:", 29, 5};
-constexpr Prompt kViewPrompt{8, 16, "View:", 22, 8};
-constexpr Prompt kChangePrompt{9, 16, "Change Byte:", 29, 8};
-constexpr Prompt kWritePrompt{10, 16, "Write Y/N?", 27, 0};
+constexpr Prompt kFilePrompt{5, 16, "File XDAT", 25, 5, "file number"};
+constexpr Prompt kNamePrompt{5, 16, "Filename:", 26, 16, "file name"};
+constexpr Prompt kStartPrompt{6, 16, "Start:", 23, 8, "start offset"};
+constexpr Prompt kSizePrompt{7, 16, "Record Size:", 29, 5, "record size"};
+constexpr Prompt kViewPrompt{8, 16, "View:", 22, 8, "view offset"};
+constexpr Prompt kChangePrompt{9, 16, "Change Byte:", 29, 8, "byte to change"};
+constexpr Prompt kWritePrompt{10, 16, "Write Y/N?", 27, 0, "copy"};
 
 void show_caption(App& app, const Prompt& p) {
   set_position(app, screen_pos(p.row, p.caption_col));
@@ -31,26 +33,42 @@ void show_caption(App& app, const Prompt& p) {
   set_position(app, screen_pos(p.row, p.field_col));
 }
 
-// The typed text, or nullptr when a terminating key ended the input.
+// The typed text, or nullptr when a terminating key ended the input; then
+// the note says which key, for an end that follows.
 const char* ask(App& app, const Prompt& p) {
   show_caption(app, p);
   const LineResult r = read_line(app, p.width, screen_pos(p.row, p.field_col));
-  if (r.ended_by_key) return nullptr;
+  if (r.ended_by_key) {
+    note_end(app, std::string(p.answer) + ": left with " +
+                      (key_scan(r.key) == pc::scan::kEsc ? "Esc" : "a key that ends the field (only ENTER answers)"));
+    return nullptr;
+  }
   return reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
 }
 
-[[noreturn]] void give_up(App& app) {
+// The operator chose to leave: nothing to tell.
+[[noreturn]] void abandon(App& app) {
+  note_end(app, {});
+  end_program(app);
+}
+
+[[noreturn]] void give_up(App& app, std::string why) {
+  note_end(app, std::move(why));
   beep(app);
   end_program(app);
 }
 
-[[noreturn]] void abort_dialogue(App& app, PatchJob& job) {
+// why empty: the note of the key that ended the field stands.
+[[noreturn]] void abort_dialogue(App& app, PatchJob& job, std::string why = {}) {
+  if (!why.empty()) note_end(app, std::move(why));
   FileArgs close;
   close.handle = job.input_handle;
   file_service(app, Close, close);
   beep(app);
   end_program(app);
 }
+
+std::string not_a_number(const Prompt& p) { return std::string(p.answer) + ": not a number"; }
 
 void set_record_size(App& app, PatchJob& job, uint16_t record_size, bool record_mode) {
   job.record_size = record_size;
@@ -61,10 +79,10 @@ void set_record_size(App& app, PatchJob& job, uint16_t record_size, bool record_
 // A file by name, opened exactly as typed.
 void open_by_name(App& app, PatchJob& job) {
   const char* name = ask(app, kNamePrompt);
-  if (!name) end_program(app);
-  if (name[0] == '\0') give_up(app);
+  if (!name) abandon(app);
+  if (name[0] == '\0') give_up(app, "no file name typed");
   const pc::DosResult r = app.pc.files().open(name, pc::kAccessReadWrite);
-  if (r.carry) give_up(app);
+  if (r.carry) give_up(app, file_for_note(app, name) + ": " + dos_error_text(r.error));
   job.input_handle = static_cast<uint16_t>(r.value);
   set_record_size(app, job, 640, false);
 }
@@ -73,7 +91,7 @@ void open_by_name(App& app, PatchJob& job) {
 // an empty answer asks for a name instead.
 void open_input(App& app, PatchJob& job) {
   const char* text = ask(app, kFilePrompt);
-  if (!text) end_program(app);
+  if (!text) abandon(app);
   if (text[0] == '\0') {
     open_by_name(app, job);
     return;
@@ -83,7 +101,7 @@ void open_input(App& app, PatchJob& job) {
     ++text;
   }
   const ParsedNumber n = parse_decimal(text);
-  if (!n.ok) give_up(app);
+  if (!n.ok) give_up(app, not_a_number(kFilePrompt));
   if (n.value == 3 || n.value == 6) {
     set_record_size(app, job, 384, true);
   } else {
@@ -92,9 +110,10 @@ void open_input(App& app, PatchJob& job) {
   FileArgs open;
   open.number = static_cast<uint8_t>(n.value);
   const FileResult r = file_service(app, OpenNumbered, open);
+  const std::string missing = r.failed ? file_for_note(app, app.files.name_buffer) + ": no such file" : "";
   // The copy always lies on drive C.
   app.files.name_buffer[0] = 'C';
-  if (r.failed) give_up(app);
+  if (r.failed) give_up(app, missing);
   job.input_handle = r.handle;
 }
 
@@ -103,15 +122,16 @@ void open_input(App& app, PatchJob& job) {
 struct Answer {
   bool empty;
   uint32_t value;
+  std::string typed;  // as the notes show it
 };
 
 Answer ask_number(App& app, PatchJob& job, const Prompt& p) {
   const char* text = ask(app, p);
   if (!text) abort_dialogue(app, job);
-  if (text[0] == '\0') return {true, 0};
+  if (text[0] == '\0') return {true, 0, {}};
   const ParsedNumber n = parse_decimal(text);
-  if (!n.ok) abort_dialogue(app, job);
-  return {false, n.value};
+  if (!n.ok) abort_dialogue(app, job, not_a_number(p));
+  return {false, n.value, text};
 }
 
 void ask_start(App& app, PatchJob& job) {
@@ -121,7 +141,9 @@ void ask_start(App& app, PatchJob& job) {
   FileArgs seek;
   seek.handle = job.input_handle;
   const uint64_t length = file_service(app, SeekEnd, seek).position;
-  if (a.value > length) abort_dialogue(app, job);
+  if (a.value > length)
+    abort_dialogue(app, job, "start offset " + a.typed + ": beyond the end of the file (" +
+                                 std::to_string(length) + " bytes)");
   job.start_offset = a.value;
 }
 
@@ -130,7 +152,8 @@ void ask_record_size(App& app, PatchJob& job) {
   if (!a.empty) {
     const uint16_t size = static_cast<uint16_t>(a.value);
     // A size of 0 or above one block cannot cut the file into records.
-    if (size == 0 || size > kMaxBlockBytes) abort_dialogue(app, job);
+    if (size == 0 || size > kMaxBlockBytes)
+      abort_dialogue(app, job, "record size " + a.typed + ": not 1 to " + std::to_string(kMaxBlockBytes));
     job.record_number = 1;
     set_record_size(app, job, size, true);
   }
@@ -149,7 +172,9 @@ void ask_view(App& app, PatchJob& job) {
 void ask_change(App& app, PatchJob& job) {
   const Answer a = ask_number(app, job, kChangePrompt);
   if (a.empty) return;
-  if (a.value < job.start_offset) abort_dialogue(app, job);
+  if (a.value < job.start_offset)
+    abort_dialogue(app, job, "byte to change " + a.typed + ": before the start offset " +
+                                 std::to_string(job.start_offset));
   job.change_offset = a.value - job.start_offset;
   if (job.view_offset > job.change_offset) job.view_offset = 0;
 }
@@ -162,7 +187,9 @@ void ask_copy(App& app, PatchJob& job) {
   FileArgs make;
   make.number = kCopyFileNumber;
   const char* copy_name = file_service(app, MakeName, make).name;
-  if (app.pc.files().same_file(job.input_handle, copy_name).value == 1) abort_dialogue(app, job);
+  if (app.pc.files().same_file(job.input_handle, copy_name).value == 1)
+    abort_dialogue(app, job,
+                   "copy: " + file_for_note(app, copy_name) + " is the input file, which the copy would empty");
   FileArgs create;
   create.number = kCopyFileNumber;
   job.copy_handle = file_service(app, CreateNumbered, create).handle;

@@ -7,6 +7,7 @@
 // The input file is never written: block_changed is left alone.
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "applib/app.h"
 #include "platform/scan_codes.h"
@@ -104,12 +105,20 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   print_at(app, 43, "CHANGE TO:");
   const ScreenPos field = screen_pos(kStatusRow, 54);
   set_position(app, field);
-  if (read_line(app, 4, field).ended_by_key) return false;
+  if (read_line(app, 4, field).ended_by_key) return false;  // as Esc in the view: nothing to tell
   const char* text = reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
-  if (text[0] == '\0') return false;
+  const std::string refused = "new value of byte " + std::to_string(job.start_offset + pass_offset) + ": ";
+  const std::string copy_kept = job.write_copy ? "; the copy keeps the records of the earlier blocks" : "";
+  if (text[0] == '\0') {
+    note_end(app, refused + "none typed" + copy_kept);
+    return false;
+  }
   const ParsedNumber n = parse_decimal(text);
   // Tested on the low 16 bits, so that a negative value is refused too.
-  if (!n.ok || (n.value & 0xFFFF) > 255) return false;
+  if (!n.ok || (n.value & 0xFFFF) > 255) {
+    note_end(app, refused + text + " is not a number from 0 to 255" + copy_kept);
+    return false;
+  }
   byte = static_cast<uint8_t>(n.value);
   job.byte_changed = true;
   return true;

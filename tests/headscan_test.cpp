@@ -34,6 +34,24 @@ TEST(HeadscanStart, AMissingBasicFileStopsTheProgram) {
   }
 }
 
+// The load comes before the text screen is looked for; its disk-error box
+// is framed all the same, as later in the run.
+TEST(HeadscanStart, ADiskErrorWhileTheBasicFilesLoadIsFramed) {
+  for (const char* unreadable : {"XDAT115.TXT", "XDAT116.TXT"}) {
+    Program p;
+    chmod(p.m.path_on_c(unreadable).c_str(), 0444);  // read-only: the open fails
+    p.keys({keys::kEnter});
+    EXPECT_EQ(p.run(), 0);
+    ASSERT_EQ(p.waits.size(), 1u) << unreadable;
+    const Wait& w = p.last();
+    EXPECT_EQ(w.at(11, 24, 18), "Disk Routine Error") << unreadable;
+    EXPECT_EQ(w.at(10, 22, 22), "\xC9" + std::string(20, '\xCD') + "\xBB") << unreadable;
+    EXPECT_EQ(w.at(12, 22, 1), "\xBA") << unreadable;
+    EXPECT_EQ(w.at(12, 43, 1), "\xBA") << unreadable;
+    EXPECT_EQ(w.at(13, 22, 22), "\xC8" + std::string(20, '\xCD') + "\xBC") << unreadable;
+  }
+}
+
 TEST(HeadscanStart, HomeScreenHasTheTitleWithTheDateTheMessageAndTheMenuAndEscEnds) {
   Program p;
   p.keys({keys::kEsc});

@@ -173,12 +173,16 @@ TEST(DrawBox, FrameStandsOneColumnLeftOfTheInteriorWhichStaysUntouched) {
   EXPECT_EQ(m.cursor_col(), 2);
 }
 
-TEST(DrawBox, BeforeTheBufferIsFoundWritesNothing) {
+// A stop before the screen has been looked for (while the basic files
+// load) still shows its frame: the adapter's buffer is the screen.
+TEST(DrawBox, BeforeTheBufferIsFoundDrawsOnTheAdaptersScreen) {
   pc::ScriptedMachine m;
   App app(m);
-  const std::string before = m.screen_text();
+  ASSERT_EQ(app.screen.video_segment, 0);
   draw_box(app, screen_pos(0, 1), screen_pos(5, 10));
-  EXPECT_EQ(m.screen_text(), before);
+  EXPECT_EQ(m.char_at(0, 0), 0xC9);
+  EXPECT_EQ(m.char_at(5, 10), 0xBC);
+  EXPECT_EQ(app.screen.video_segment, 0);  // the search itself is still to come
 }
 
 TEST(PrintNumber, SignedDecimalWithoutFill) {

@@ -1,8 +1,41 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages a set-up needs, when missing (apt-get, as root
+# or through sudo; otherwise it names them):
+#   tools/install-deps.sh build     what building the programs needs (./demo.sh)
+#   tools/install-deps.sh package   that, and what making the Debian package needs
+#   tools/install-deps.sh test      all of it, and what the tests need (./test.sh);
+#                                   also the default
+#   tools/install-deps.sh --list SET   names the packages of SET, one a line,
+#                                   and installs nothing
 set -euo pipefail
-packages=(cmake g++ clang libclang-rt-dev make libncurses-dev libgtest-dev libbenchmark-dev tmux ncurses-term
-  mandoc dpkg-dev file)  # the last three: the install and package tests
+
+# Building the programs.
+build_packages=(cmake g++ make libncurses-dev)
+# Making the Debian package: cpack's dpkg-shlibdeps and file, dpkg-buildflags.
+package_packages=(dpkg-dev file)
+# The tests: the clang build with its sanitizers and libFuzzer, the test and
+# benchmark libraries, tmux and terminal types for the terminal tests, the
+# manual pages' and the package's checks.
+test_packages=(clang libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term mandoc lintian)
+
+usage() { echo "usage: $0 [build|package|test] | --list build|package|test" >&2; exit 2; }
+list=false
+if [ "${1:-}" = --list ]; then
+  list=true
+  shift
+  [ $# -eq 1 ] || usage
+fi
+case ${1:-test} in
+  build) packages=("${build_packages[@]}") ;;
+  package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) usage ;;
+esac
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -20,8 +20,11 @@ if [ ! -x "$root/usr/bin/apt-get" ]; then
   # The package was built here: its Depends name this release's packages.
   release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   [ -n "$release" ] || { echo "no VERSION_CODENAME in /etc/os-release" >&2; exit 1; }
-  mirror=${MIRROR:-$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' |
-    awk -v r="$release" '$1 == r { print $2; exit }')}
+  # The source of that release in apt's configuration (no list need have
+  # been fetched); Debian's own when apt knows which that is.
+  mirror=${MIRROR:-$(apt-get indextargets --format '$(RELEASE) $(REPO_URI) $(LABEL)' 'Created-By: Packages' |
+    awk -v r="$release" '$1 != r { next } $3 == "Debian" { print $2; found = 1; exit } !any { any = $2 }
+                         END { if (!found && any) print any }')}
   [ -n "$mirror" ] || { echo "apt has no source for $release here; give one as MIRROR=URI" >&2; exit 1; }
   echo "== debootstrap --variant=minbase $release $root $mirror"
   debootstrap --variant=minbase "$release" "$root" "$mirror" >"$root.log" 2>&1 \
@@ -45,8 +48,8 @@ for tool in pclview menus; do
   [ -x "$root/usr/bin/$tool" ] && in_root $tool --version
 done
 
-echo "== recpatch in a tmux pane, on /usr/share/tollbrook-utilities/XDAT3.TXT"
-in_root sh -c 'rm -rf /root/work && mkdir /root/work && cp /usr/share/tollbrook-utilities/XDAT3.TXT /root/work/'
+echo "== recpatch in a tmux pane, on /usr/share/doc/tollbrook-utilities/examples/XDAT3.TXT"
+in_root sh -c 'rm -rf /root/work && mkdir /root/work && cp /usr/share/doc/tollbrook-utilities/examples/XDAT3.TXT /root/work/'
 sock=clean-root-$$
 tmx() { tmux -L "$sock" -f /dev/null "$@"; }
 trap 'tmx kill-server 2>/dev/null || true' EXIT

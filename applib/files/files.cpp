@@ -11,9 +11,30 @@ namespace {
 constexpr uint8_t kFromStart = 0;
 constexpr uint8_t kFromEnd = 2;
 
+// What a call was doing, for the note of its failure: an operation on a
+// file named, or on the file open on a handle.
+struct Doing {
+  const char* operation;
+  const char* name = nullptr;
+  uint16_t handle = 0;
+};
+
+std::string disk_error_note(App& app, pc::DosError error, const Doing& doing) {
+  std::string file;
+  if (doing.name) {
+    file = file_for_note(app, doing.name);
+  } else if (app.pc.files().open_file_path(doing.handle, file).carry) {
+    file = "handle " + std::to_string(doing.handle);
+  }
+  return std::string("Disk Routine Error: cannot ") + doing.operation + " " + file + ": " + dos_error_text(error);
+}
+
 // Any failure of a DOS call here ends the program.
-pc::DosResult checked(App& app, pc::DosResult r) {
-  if (r.carry) disk_error_stop(app);
+pc::DosResult checked(App& app, pc::DosResult r, const Doing& doing) {
+  if (r.carry) {
+    note_end(app, disk_error_note(app, r.error, doing));
+    disk_error_stop(app);
+  }
   return r;
 }
 
@@ -37,26 +58,28 @@ const char* make_name(App& app, uint8_t n) {
 FileResult open_name(App& app, const char* name) {
   const pc::DosResult r = app.pc.files().open(name, pc::kAccessReadWrite);
   if (r.carry && r.error == pc::kErrFileNotFound) return {.failed = true};
-  return {.handle = static_cast<uint16_t>(checked(app, r).value)};
+  return {.handle = static_cast<uint16_t>(checked(app, r, {"open", name}).value)};
 }
 
 uint16_t create_name(App& app, const char* name) {
-  return static_cast<uint16_t>(checked(app, app.pc.files().create(name, 0)).value);
+  return static_cast<uint16_t>(checked(app, app.pc.files().create(name, 0), {"create", name}).value);
 }
 
 uint64_t seek(App& app, uint16_t handle, uint8_t method, uint64_t distance) {
-  return checked(app, app.pc.files().seek(handle, method, static_cast<int64_t>(distance))).value;
+  return checked(app, app.pc.files().seek(handle, method, static_cast<int64_t>(distance)),
+                 {"move in", nullptr, handle}).value;
 }
 
 uint16_t read(App& app, uint16_t handle, uint8_t* buffer, uint16_t count) {
-  return static_cast<uint16_t>(checked(app, app.pc.files().read(handle, buffer, count)).value);
+  return static_cast<uint16_t>(checked(app, app.pc.files().read(handle, buffer, count), {"read", nullptr, handle}).value);
 }
 
 uint16_t write(App& app, uint16_t handle, const uint8_t* buffer, uint16_t count) {
-  return static_cast<uint16_t>(checked(app, app.pc.files().write(handle, buffer, count)).value);
+  return static_cast<uint16_t>(
+      checked(app, app.pc.files().write(handle, buffer, count), {"write to", nullptr, handle}).value);
 }
 
-void close(App& app, uint16_t handle) { checked(app, app.pc.files().close(handle)); }
+void close(App& app, uint16_t handle) { checked(app, app.pc.files().close(handle), {"close", nullptr, handle}); }
 
 // The file read whole, its length taken modulo 64 KB.
 uint16_t load(App& app, uint16_t handle, uint8_t* buffer) {
@@ -126,7 +149,8 @@ FileResult do_load_keep_open(App& app, const FileArgs& a) { return {.count = loa
 FileResult do_nothing(App&, const FileArgs&) { return {}; }
 
 FileResult do_delete_numbered(App& app, const FileArgs& a) {
-  checked(app, app.pc.files().remove(make_name(app, a.number)));
+  const char* name = make_name(app, a.number);
+  checked(app, app.pc.files().remove(name), {"delete", name});
   return {};
 }
 
@@ -136,7 +160,7 @@ FileResult do_rename_numbered(App& app, const FileArgs& a) {
   for (int i = 0; i < kNameBufferBytes; ++i)
     if ((a.scratch[i] = to[i]) == '\0') break;
   const char* from = make_name(app, a.old_number);
-  checked(app, app.pc.files().rename(from, a.scratch));
+  checked(app, app.pc.files().rename(from, a.scratch), {"rename", from});
   return {};
 }
 
@@ -177,7 +201,35 @@ FileResult file_service(App& app, uint8_t code, const FileArgs& args) {
 uint32_t append_from(App& app, uint16_t to, uint16_t from, uint64_t offset, uint32_t count) {
   seek(app, from, kFromStart, offset);
   seek(app, to, kFromEnd, 0);
-  return static_cast<uint32_t>(checked(app, app.pc.files().copy(from, to, count)).value);
+  return static_cast<uint32_t>(checked(app, app.pc.files().copy(from, to, count), {"copy to", nullptr, to}).value);
+}
+
+std::string dos_error_text(pc::DosError error) {
+  switch (error) {
+    case pc::kErrFileNotFound: return "no such file";
+    case pc::kErrPathNotFound: return "no such directory or drive";
+    case pc::kErrTooManyOpenFiles: return "too many open files";
+    case pc::kErrAccessDenied: return "access denied (read-only, not a plain file, or no permission)";
+    case pc::kErrInvalidFunction: return "the disk refused the call";
+    case pc::kErrInvalidHandle: return "the file is not open";
+    case pc::kErrInvalidAccess: return "that access is not allowed";
+    case pc::kErrNotSameDevice: return "not on the same drive";
+    case pc::kErrWriteFault: return "write fault";
+    case pc::kErrReadFault: return "read fault";
+    case pc::kErrGeneralFailure: return "input/output error";
+    case pc::kErrSharingViolation: return "the file is busy";
+    case pc::kErrDiskFull: return "the disk is full";
+    case pc::kErrFileExists: return "the file exists already";
+    default: return "DOS error " + std::to_string(error);
+  }
+}
+
+std::string file_for_note(App& app, const char* dos_name) {
+  std::string shown = dos_name;
+  if (shown.size() >= 2 && (shown[0] == 'C' || shown[0] == 'c') && shown[1] == ':') shown.erase(0, 2);
+  std::string path;
+  if (app.pc.files().host_path(dos_name, path).carry) return shown + " (its directory or drive does not exist)";
+  return shown + " (" + path + ")";
 }
 
 void disk_error_stop(App& app) {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
+
+#include "platform/dos_result.h"
 
 struct App;
 
@@ -72,7 +75,15 @@ struct FileState {
 };
 
 FileResult file_service(App& app, uint8_t code, const FileArgs& args = {});
+// "Disk Routine Error" on the screen, a key, the end. What failed is told
+// after the end: every failing call of the dispatcher notes it first.
 [[noreturn]] void disk_error_stop(App& app);
+
+// What a DOS error means, in the user's words.
+std::string dos_error_text(pc::DosError error);
+// A file as the user is told of it: its DOS name (without drive C's letter,
+// as the screens show names) and the host path it stands for.
+std::string file_for_note(App& app, const char* dos_name);
 
 // Appends count bytes of the file open on `from`, from offset on, to the end
 // of the file open on `to`, inside the host where it can: no buffer of the

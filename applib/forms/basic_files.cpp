@@ -10,7 +10,21 @@ namespace {
 
 BasicFileFault fault(uint8_t file, std::string reason) { return {file, std::move(reason)}; }
 
+// Where the basic files were looked for and where samples are, for the
+// note after a stop: what the screen cannot say.
+std::string where_basic_files_belong(App& app) {
+  std::string path;
+  app.pc.files().host_path(app.files.name_buffer, path);
+  const size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+  return "the basic files XDAT115.TXT and XDAT116.TXT belong in drive C, " + dir +
+         " (DRIVE_C, or the current directory); sample basic files: ./demo.sh headscan in the sources, or the "
+         "examples named in headscan(1)";
+}
+
 [[noreturn]] void missing_stop(App& app, uint8_t number) {
+  note_end(app, "Basic File Missing " + std::to_string(number) + ": " + file_for_note(app, app.files.name_buffer) +
+                    ": no such file; " + where_basic_files_belong(app));
   clear_screen(app);
   set_position(app, screen_pos(0, 0));
   print_text(app, "Basic File Missing ");
@@ -19,6 +33,10 @@ BasicFileFault fault(uint8_t file, std::string reason) { return {file, std::move
 }
 
 [[noreturn]] void damaged_stop(App& app, const BasicFileFault& f) {
+  file_service(app, MakeName, {.number = f.file_number});
+  note_end(app, "Basic File Damaged " + std::to_string(f.file_number) + ": " +
+                    file_for_note(app, app.files.name_buffer) + ": " + f.reason +
+                    "; menus show and menus build show the basic files as text and make them again (menus(1))");
   clear_screen(app);
   set_position(app, screen_pos(0, 0));
   print_text(app, "Basic File Damaged ");

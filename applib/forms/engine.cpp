@@ -2,6 +2,7 @@
 // current field moved along links and up and down.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "applib/app.h"
 
@@ -12,6 +13,10 @@ Field field_at(const BasicFiles& f, uint16_t index) {
 }
 
 [[noreturn]] void group_missing_stop(App& app, uint8_t group) {
+  const char* texts = file_service(app, MakeName, {.number = kFieldTextFile}).name;
+  note_end(app, "Menu Group Missing " + std::to_string(group) + ": the basic files " + file_for_note(app, texts) +
+                    " and XDAT116.TXT hold " + std::to_string(app.forms.basic_files.group_count) +
+                    " groups; menus show lists them (menus(1))");
   clear_screen(app);
   set_position(app, screen_pos(0, 0));
   print_text(app, "Menu Group Missing ");

@@ -1,6 +1,7 @@
 // The memory each program takes at start-up, the memory messages, and the
 // fatal stop.
 #include <algorithm>
+#include <string>
 
 #include "applib/app.h"
 
@@ -14,6 +15,7 @@ MemoryResult shrink_program_memory(App& app) {
   const pc::DosResult r =
       app.pc.memory().resize(DosMemory::kPrefixSegment, static_cast<uint16_t>(paragraphs));
   if (!r.carry) return {false, DosMemory::kPrefixSegment};
+  note_end(app, "ERROR-1: the program's memory could not be set up");
   print_text(app, "ERROR-1");
   wait_key(app);
   return {.failed = true};
@@ -25,8 +27,11 @@ MemoryResult allocate_block(App& app, uint16_t paragraphs) {
   set_position(app, screen_pos(24, 0));
   print_text(app, "ERROR-2 ");
   if (r.error == pc::kErrMcbDestroyed) {
+    note_end(app, "ERROR-2 Memory Control Blocks Destroyed: the memory the program holds is damaged");
     print_text(app, "Memory Control Blocks Destroyed");
   } else {
+    note_end(app, "ERROR-2: not enough memory for a buffer of " + std::to_string(paragraphs * 16) +
+                      " bytes; the largest free block holds " + std::to_string(r.value * 16));
     print_text(app, "Memory Block NOT Large Enough For Request. Largest=");
     print_number(app, static_cast<uint16_t>(r.value));
   }

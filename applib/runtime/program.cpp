@@ -3,9 +3,11 @@
 
 void end_program(App& app) { app.pc.dos_end_program(0); }
 
-int run_program(pc::Machine& machine, const std::function<void(App&)>& body) {
+void note_end(App& app, std::string why) { app.ending.note = std::move(why); }
+
+int run_program(pc::Machine& machine, const std::function<void(App&)>& body, std::string* note) {
+  App app(machine);
   try {
-    App app(machine);
     body(app);
   } catch (const pc::ProgramEnd&) {
     // DOS function 4Ch: the exit code is always 0.
@@ -14,5 +16,6 @@ int run_program(pc::Machine& machine, const std::function<void(App&)>& body) {
     throw;
   }
   machine.end_session();
+  if (note) *note = std::move(app.ending.note);
   return 0;
 }

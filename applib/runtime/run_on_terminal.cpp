@@ -1,25 +1,76 @@
 #include "applib/runtime/run_on_terminal.h"
 
+#include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "applib/runtime/runtime.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal.h"
 #include "platform/visible_text.h"
 
-int run_on_terminal(const std::function<void(App&)>& body) {
+namespace {
+
+void usage(const ProgramInfo& program, std::FILE* out) {
+  std::fprintf(out, "Usage: %s [--help | --version]\n", program.name);
+}
+
+// --help and --version answer on standard output; 1 when it cannot be
+// written (a full disk), as the tools do.
+int answered(std::FILE* out) { return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1; }
+
+}  // namespace
+
+int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std::function<void(App&)>& body) {
+  if (argc > 1) {
+    const std::string_view arg = argv[1];
+    if (argc == 2 && (arg == "--help" || arg == "-h")) {
+      usage(program, stdout);
+      std::fputs(program.help, stdout);
+      return answered(stdout);
+    }
+    if (argc == 2 && arg == "--version") {
+      std::printf("%s (Tollbrook utilities) %s\n", program.name, TOLLBROOK_VERSION);
+      return answered(stdout);
+    }
+    const std::string shown = "'" + pc::visible_text(arg) + "'";
+    std::string why = "no arguments are taken: " + shown;
+    if (argc > 2) {
+      why = "one argument at most, --help or --version";
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      why = "unknown option " + shown;
+    }
+    std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
+    usage(program, stderr);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
+    return kExitNotStarted;
+  }
+
   const pc::Settings settings = pc::Settings::from_environment();
   std::unique_ptr<pc::TerminalMachine> machine = pc::TerminalMachine::open(settings, std::cerr);
   if (!machine) return kExitNotStarted;
+  // The user's own words are shown as text, never as terminal controls.
+  const auto tell = [&program](const std::string& why) {
+    std::cerr << program.name << ": " << pc::visible_text(why) << "\n";
+  };
+  if (const std::optional<std::string> left = machine->wait_for_room()) {
+    tell(*left);
+    return kExitNotStarted;
+  }
   try {
-    run_program(*machine, body);
+    std::string note;
+    run_program(*machine, body, &note);
+    // run_program has handed the terminal back.
+    if (!note.empty()) tell(note);
   } catch (const std::exception& e) {
     // run_program has handed the terminal back before passing it on.
-    std::cerr << "The program stopped on an error: " << pc::visible_text(e.what()) << "\n";
+    tell(std::string("the program stopped on an error: ") + e.what());
   } catch (...) {
-    std::cerr << "The program stopped on an unknown error.\n";
+    tell("the program stopped on an unknown error");
   }
   return 0;
 }

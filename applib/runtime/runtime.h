@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace pc {
 class Machine;
@@ -35,11 +36,22 @@ uint8_t* block_bytes(App& app, int index);  // the index-th reserved block
 // DOS function 4Ch with exit code 0.
 [[noreturn]] void end_program(App& app);
 
+// Why the program ended, in the host's terms (file names as host paths, what
+// to do), for the user once the terminal is handed back; the screens say it
+// the program's own way. Empty: there is nothing to tell (the operator chose
+// to leave, or the work is done).
+struct EndingState {
+  std::string note;
+};
+// Records why the program is about to end; a later note replaces it.
+void note_end(App& app, std::string why);
+
 // Runs a program's body on a fresh App over the machine: every way out
 // (a normal return, end_program, an error) ends the machine's session, and
 // the result is the exit code 0. Errors other than a program end are passed
-// on after the session has ended.
-int run_program(pc::Machine& machine, const std::function<void(App&)>& body);
+// on after the session has ended. note, when given, receives the ending's
+// note once the session has ended.
+int run_program(pc::Machine& machine, const std::function<void(App&)>& body, std::string* note = nullptr);
 
 struct Product64 {
   uint16_t word[4];  // lowest first

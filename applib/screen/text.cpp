@@ -93,11 +93,17 @@ void put_cell(uint8_t* buffer, int row, int col, uint8_t c) {
   cell[1] = kAttrNormal;
 }
 
+// The adapter's text buffer for the current video mode.
+uint16_t adapter_segment(App& app) { return app.pc.video_mode() == 7 ? pc::kMonoSegment : pc::kColourSegment; }
+
 }  // namespace
 
 void draw_box(App& app, ScreenPos top_left, ScreenPos bottom_right) {
-  uint8_t* buffer = app.pc.video_memory(app.screen.video_segment);
-  if (buffer == nullptr) return;  // no text buffer found yet
+  // Before the screen has been looked for (a stop while the basic files
+  // load), the adapter's own buffer is the screen.
+  const uint16_t segment = app.screen.video_segment != 0 ? app.screen.video_segment : adapter_segment(app);
+  uint8_t* buffer = app.pc.video_memory(segment);
+  if (buffer == nullptr) return;
   const int t = pos_row(top_left), l = pos_col(top_left);
   const int b = pos_row(bottom_right), r = pos_col(bottom_right);
   message_box_written(app, screen_pos(static_cast<uint8_t>(t), static_cast<uint8_t>(l > 0 ? l - 1 : 0)),
@@ -113,7 +119,7 @@ void draw_box(App& app, ScreenPos top_left, ScreenPos bottom_right) {
 }
 
 void detect_video(App& app) {
-  const uint16_t candidate = app.pc.video_mode() == 7 ? pc::kMonoSegment : pc::kColourSegment;
+  const uint16_t candidate = adapter_segment(app);
   const uint16_t segment = app.pc.multitasker_buffer(candidate);
   app.screen.video_segment = segment;
   if (segment == candidate) return;

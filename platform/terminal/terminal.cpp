@@ -19,9 +19,11 @@
 #include <string>
 
 #include "platform/printer_port.h"
+#include "platform/scan_codes.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/size_notice.h"
 #include "platform/terminal/terminal_type.h"
 #include "platform/terminal/tty_guard.h"
 #include "platform/visible_text.h"
@@ -75,6 +77,7 @@ struct TerminalMachine::Impl {
   SCREEN* screen = nullptr;
   termios shell{};
   termios program{};
+  std::string restore_output;  // what hands the screen back, for the signal handlers
   int wake[2] = {-1, -1};
   bool unicode = true;
   int colours = 0;
@@ -135,16 +138,8 @@ struct TerminalMachine::Impl {
   // changed since the last time are sent, and nothing at all when none did.
   void present(const uint8_t* text, int cursor_row, int cursor_col) {
     last_present = std::chrono::steady_clock::now();
-    if (LINES < kRows || COLS < kCols) {
-      char notice[160];
-      std::snprintf(notice, sizeof notice,
-                    "Terminal too small: %d x %d needed, %d x %d here. Please enlarge it.",
-                    kCols, kRows, COLS, LINES);
-      erase();
-      mvaddnstr(0, 0, notice, COLS);
-      set_cursor_visibility(0);
-      presented_valid = false;
-      refresh();
+    if (!large_enough()) {
+      present_notice(SizeNoticeFor::RunningProgram);
       ring_bells();
       return;
     }
@@ -169,6 +164,19 @@ struct TerminalMachine::Impl {
     }
     refresh();
     ring_bells();
+  }
+
+  bool large_enough() const { return LINES >= kRows && COLS >= kCols; }
+
+  void present_notice(SizeNoticeFor when) {
+    const std::vector<std::string> notice = size_notice(COLS, LINES, when);
+    erase();
+    for (size_t r = 0; r < notice.size() && r < static_cast<size_t>(LINES); ++r) {
+      mvaddnstr(static_cast<int>(r), 0, notice[r].c_str(), COLS);
+    }
+    set_cursor_visibility(0);
+    presented_valid = false;
+    refresh();
   }
 
   // The bells since the last time ring once: the terminal would run them
@@ -315,9 +323,55 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
   t.unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   // The ESCDELAY setting as curses reads it from the environment, capped.
   t.decoder = KeyDecoder(get_escdelay());
-  tty::activate(kIn, kOut, t.shell, t.program,
-                capability("sgr0") + capability("cnorm") + capability("rmcup"));
+  t.restore_output = capability("sgr0") + capability("cnorm") + capability("rmcup");
+  tty::activate(kIn, kOut, t.shell, t.program, t.restore_output);
   return m;
+}
+
+namespace {
+
+bool leaves_before_start(uint16_t key) {
+  const uint8_t c = static_cast<uint8_t>(key & 0xFF);
+  return key == keys::kEsc || c == 'q' || c == 'Q' || c == 0x03;
+}
+
+}  // namespace
+
+std::optional<std::string> TerminalMachine::wait_for_room() {
+  Impl& t = *impl_;
+  if (t.large_enough()) return std::nullopt;
+  // Ctrl-C is one of the keys that leave here: it comes as its byte, not as
+  // the signal that would end the program, and a script that started it,
+  // by force. Ctrl-Z and Ctrl-\ keep their meaning.
+  termios waiting = t.program;
+  waiting.c_cc[VINTR] = _POSIX_VDISABLE;
+  const auto use_modes = [&t](const termios& modes) {
+    tcsetattr(kIn, TCSANOW, &modes);
+    tty::activate(kIn, kOut, t.shell, modes, t.restore_output);
+  };
+  use_modes(waiting);
+  std::optional<std::string> left;
+  int cols = COLS, rows = LINES;
+  while (!t.large_enough()) {
+    cols = COLS;
+    rows = LINES;
+    t.present_notice(SizeNoticeFor::Start);
+    if (!t.wait_for_input()) continue;  // resized, or continued after a stop
+    const uint16_t key = t.decoder.next([&t](int timeout_ms) { return t.read_byte(timeout_ms); });
+    if (t.input_closed && t.input_pos >= t.input_len) {
+      left = "the terminal went away before the start";
+      break;
+    }
+    if (leaves_before_start(key)) {
+      left = "left before the start: the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
+             ", and " + std::to_string(kCols) + " x " + std::to_string(kRows) +
+             " are needed (under tmux, `tmux set -g status off` gives the status line's row back)";
+      break;
+    }
+  }
+  use_modes(t.program);
+  if (left) end_session();
+  return left;
 }
 
 DosDate TerminalMachine::dos_get_date() {
@@ -347,7 +401,7 @@ uint16_t TerminalMachine::read_key() {
       dos_end_program(0);
     }
     // Keys typed blind while the screen cannot be shown are dropped.
-    if (key != 0 && LINES >= kRows && COLS >= kCols) return key;
+    if (key != 0 && t.large_enough()) return key;
   }
 }
 

@@ -16,6 +16,8 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/pc.h"
 #include "platform/settings.h"
@@ -29,6 +31,13 @@ class TerminalMachine : public Machine {
   // terminal type.
   static std::unique_ptr<TerminalMachine> open(const Settings& settings, std::ostream& err);
   ~TerminalMachine() override;
+
+  // Before the program starts: while the terminal is smaller than 80 x 25,
+  // a notice says so and the start waits for it to grow. Esc, q and Ctrl-C
+  // leave instead (the terminal is handed back) and the answer says why
+  // the program did not start; nullopt: there is room, the program may
+  // start.
+  std::optional<std::string> wait_for_room();
 
   DosDate dos_get_date() override;
   uint16_t read_key() override;

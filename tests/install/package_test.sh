@@ -5,8 +5,11 @@
 # description, and a Depends that dpkg-shlibdeps worked out, naming (with a
 # version) the package of every shared library the programs need, the
 # ncurses and C++ runtime libraries among them. The contents: the programs
-# (stripped), their manual pages, the demo data and the README, all under
-# /usr and owned by root.
+# (stripped, without a .comment section, and hardened as Debian builds
+# them: read-only relocations bound at the start, the stack protector,
+# fortified calls), their manual pages, the examples, the README and the
+# changelog, all under /usr and owned by root. Last, lintian -EvIL +pedantic
+# finds nothing but the missing copyright file: there is no licence yet.
 # Usage: package_test.sh BUILD_DIR VERSION PROGRAM...
 set -u
 build=${1:?usage: package_test.sh BUILD_DIR VERSION PROGRAM...}
@@ -72,12 +75,13 @@ for p in "${programs[@]}"; do
   grep -Eq "^-rwxr-xr-x root/root .* \./usr/bin/$p$" "$work/contents" || fail "no executable ./usr/bin/$p"
   grep -q " \./usr/share/man/man1/$p\.1\.gz$" "$work/contents" || fail "no manual page ./usr/share/man/man1/$p.1.gz"
 done
-for f in share/$package/XDAT3.TXT share/$package/XDAT4.TXT share/doc/$package/README.md; do
+for f in share/doc/$package/examples/XDAT3.TXT share/doc/$package/examples/XDAT4.TXT share/doc/$package/README.md \
+  share/doc/$package/changelog.gz; do
   grep -Eq "^-rw-r--r-- root/root .* \./usr/$f$" "$work/contents" || fail "no ./usr/$f"
 done
 binaries=$(grep -Ec ' \./usr/bin/[^/]+$' "$work/contents")
 [ "$binaries" -eq ${#programs[@]} ] || fail "$binaries files in ./usr/bin, expected ${#programs[@]}"
-[ $fails -eq 0 ] && pass "dpkg-deb -c lists the programs, their manual pages, the demo data and the README"
+[ $fails -eq 0 ] && pass "dpkg-deb -c lists the programs, their manual pages, the examples, the README and the changelog"
 
 # The packaged programs: stripped, and each library they need comes from a
 # package in Depends.
@@ -87,6 +91,13 @@ for p in "${programs[@]}"; do
   exe=$work/root/usr/bin/$p
   [ -f "$exe" ] || continue
   file -b "$exe" | grep -q ', stripped' || fail "$p is not stripped: $(file -b "$exe")"
+  readelf -SW "$exe" | grep -qF ' .comment ' && fail "$p keeps a .comment section"
+  # Hardened: RELRO, bound now, the stack protector and fortified calls.
+  readelf -lW "$exe" | grep -q GNU_RELRO || fail "$p: no RELRO"
+  readelf -dW "$exe" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "$p: not bound now (-z now)"
+  symbols=$(readelf --dyn-syms -W "$exe")
+  grep -q ' __stack_chk_fail@' <<<"$symbols" || fail "$p: no stack protector"
+  grep -Eq ' __[a-z]+_chk@' <<<"$symbols" || fail "$p: no fortified calls"
   for soname in $(readelf -d "$exe" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     so=$(sed 's/[.+]/\\&/g' <<<"$soname")
     owner=$(dpkg -S "*/$soname" 2>/dev/null \
@@ -95,7 +106,21 @@ for p in "${programs[@]}"; do
     [ -n "${named[$owner]:-}" ] || fail "$p needs $soname of $owner, which Depends lacks"
   done
 done
-[ $fails -eq 0 ] && pass "Depends: $depends"
+[ $fails -eq 0 ] && pass "Depends: $depends; the programs stripped and hardened"
+
+# lintian, at its most searching: no tag but the copyright file's.
+if command -v lintian >/dev/null; then
+  lintian -EvIL +pedantic "$deb" >"$work/lintian" 2>&1
+  tags=$(grep -E '^[A-Z]: ' "$work/lintian" | grep -v '^N: ')
+  others=$(grep -vxF "E: $package: no-copyright-file" <<<"$tags")
+  if grep -qxF "E: $package: no-copyright-file" <<<"$tags" && [ -z "$others" ]; then
+    pass "lintian -EvIL +pedantic: only no-copyright-file (no licence yet)"
+  else
+    fail "lintian -EvIL +pedantic: $(cat "$work/lintian")"
+  fi
+else
+  fail "lintian is not installed (tools/install-deps.sh test)"
+fi
 
 [ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
 exit $((fails > 0))

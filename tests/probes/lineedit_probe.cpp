@@ -42,4 +42,6 @@ void probe(App& app) {
 
 }  // namespace
 
-int main() { return run_on_terminal(probe); }
+int main(int argc, char** argv) {
+  return run_on_terminal({"lineedit_probe", "A test probe of the terminal machine.\n"}, argc, argv, probe);
+}

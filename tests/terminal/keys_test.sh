@@ -236,7 +236,7 @@ fi
 if start error; then
   tmx send-keys -t error C-t
   finish error 0
-  grep -qF "The program stopped on an error: the probe's own error" "$work/error.err" \
+  grep -qxF "keyprobe: the program stopped on an error: the probe's own error" "$work/error.err" \
     && pass "error: message on standard error" || fail "error: stderr held '$(cat "$work/error.err")'"
 fi
 if start abort; then

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# The command line of the project's own tools. Every tool answers --help
-# (on standard output, status 0) and --version (its name, the project and
-# the version), and meets a wrong option with a usage message on standard
-# error and status 2. Then pclview's file argument: a file, standard input
+# The command lines of the programs and the project's own tools. Each
+# answers --help (on standard output, status 0) and --version (its name, the
+# project and the version), and meets a wrong option with a usage message on
+# standard error and status 2. The full-screen programs take no other
+# argument either (2, before anything of the terminal is touched), and
+# their --help into a full disk fails (1). Then pclview's file argument: a file, standard input
 # and "-" give the same pages, "--" lets a file begin with "-", a second
 # file is a wrong argument (2), a file that cannot be read or an output
 # that cannot be written gives 1 with a message naming it.
-# Usage: command_line_test.sh VERSION TOOL_PATH...
+# Usage: command_line_test.sh VERSION PROGRAM_PATH...
 set -u
 version=${1:?usage: command_line_test.sh VERSION TOOL_PATH...}
 shift
@@ -42,6 +44,31 @@ for tool in "${tools[@]}"; do
     pass "$name --no-such-option: usage on standard error, status 2"
   else
     fail "$name --no-such-option: rc=$rc, out=[$(cat "$work/out")], err=[$(cat "$work/err")]"
+  fi
+  case $name in
+    recpatch | headscan) ;;
+    *) continue ;;
+  esac
+  # What the full-screen programs say of themselves: the files and settings
+  # they use, and where their manual page is.
+  run "$tool" --help
+  for word in DRIVE_C TERM "man $name" "Exit status"; do
+    grep -qF -- "$word" "$work/out" || fail "$name --help does not name $word"
+  done
+  [ "$name" = headscan ] && ! grep -qF LPT1 "$work/out" && fail "headscan --help does not name LPT1"
+  for args in "XDAT3.TXT" "--help --version" "-"; do
+    # shellcheck disable=SC2086
+    run "$tool" $args
+    if [ $rc -eq 2 ] && [ ! -s "$work/out" ] && grep -qi "usage: *$name" "$work/err"; then
+      pass "$name $args: usage on standard error, status 2"
+    else
+      fail "$name $args: rc=$rc, out=[$(cat "$work/out")], err=[$(cat "$work/err")]"
+    fi
+  done
+  if [ -w /dev/full ]; then
+    "$tool" --help >/dev/full 2>"$work/err"
+    rc=$?
+    [ $rc -eq 1 ] && pass "$name --help to a full disk: status 1" || fail "$name --help to a full disk: rc=$rc"
   fi
 done
 
