@@ -1,12 +1,21 @@
 // Printing one heading: the move to its line on paper, its text bytes up to
-// the first stop byte, and the line for the next one.
+// the first stop byte, and the line for the next one. What a block prints
+// is gathered and goes to the printer as one run.
 #include <algorithm>
+#include <cstring>
 
 #include "applib/app.h"
 #include "headscan/heading_bytes.h"
 #include "headscan/heading_scan.h"
+#include "headscan/printable_run.h"
 
-void move_to_print_pos(App& app, HeadingScan& scan) {
+void hand_printed(App& app, Headscan& hs) {
+  printer_put_bytes(app, hs.printed, hs.printed_size);
+  hs.printed_size = 0;
+}
+
+void move_to_print_pos(App& app, Headscan& hs) {
+  HeadingScan& scan = hs.scan;
   // PrinterLine and a position on paper count lines in a byte. Past line
   // 255 both count on from the line the head stands on; only the distance
   // down matters to the move.
@@ -15,23 +24,37 @@ void move_to_print_pos(App& app, HeadingScan& scan) {
     app.printer.printer_line = 1;
     scan.print_pos.line = 1 + std::min<uint32_t>(down, UINT8_MAX - 1);
   }
-  set_position(app, screen_pos(static_cast<uint8_t>(scan.print_pos.line), scan.print_pos.column));
+  if (sizeof hs.printed - hs.printed_size < kMostMoveBytes) hand_printed(app, hs);
+  const ScreenPos to = screen_pos(static_cast<uint8_t>(scan.print_pos.line), scan.print_pos.column);
+  hs.printed_size = static_cast<uint16_t>(hs.printed_size + printer_move_bytes(app, to, hs.printed + hs.printed_size));
 }
 
 namespace {
 
-void put_heading_byte(App& app, uint8_t c) { put_char(app, c == kHyphenByte ? '-' : c); }
+// Heading bytes as printed: A9h stands for a hyphen.
+void print_heading_bytes(App& app, Headscan& hs, const uint8_t* b, size_t n) {
+  while (n > 0) {
+    if (hs.printed_size == sizeof hs.printed) hand_printed(app, hs);
+    const size_t take = std::min(n, sizeof hs.printed - hs.printed_size);
+    uint8_t* to = hs.printed + hs.printed_size;
+    std::memcpy(to, b, take);
+    std::replace(to, to + take, kHyphenByte, static_cast<uint8_t>('-'));
+    hs.printed_size = static_cast<uint16_t>(hs.printed_size + take);
+    b += take;
+    n -= take;
+  }
+}
 
 // The printable bytes from s on, up to the first stop byte or the end.
-uint16_t put_run(App& app, const uint8_t* b, uint16_t length, uint16_t s) {
-  uint16_t q = s;
-  while (q < length && printable(b[q])) put_heading_byte(app, b[q++]);
+uint16_t put_run(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t s) {
+  const uint16_t q = printable_run_end(b, s, length);
+  print_heading_bytes(app, hs, b + s, q - s);
   return q;
 }
 
-void start_heading(App& app, HeadingScan& scan) {
-  scan.found = true;
-  move_to_print_pos(app, scan);
+void start_heading(App& app, Headscan& hs) {
+  hs.scan.found = true;
+  move_to_print_pos(app, hs);
 }
 
 void end_heading(HeadingScan& scan) {
@@ -42,8 +65,8 @@ void end_heading(HeadingScan& scan) {
 }  // namespace
 
 uint16_t print_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t s) {
-  start_heading(app, hs.scan);
-  const uint16_t q = put_run(app, b, length, s);
+  start_heading(app, hs);
+  const uint16_t q = put_run(app, hs, b, length, s);
   if (q < length) classify_text_byte(hs.scan, b[q]);
   end_heading(hs.scan);
   return q;
@@ -51,12 +74,12 @@ uint16_t print_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length
 
 uint16_t print_carried_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t p) {
   HeadingScan& scan = hs.scan;
-  start_heading(app, scan);
-  for (uint16_t i = 0; i < scan.carried; ++i) put_heading_byte(app, hs.carry_area[i]);
+  start_heading(app, hs);
+  print_heading_bytes(app, hs, hs.carry_area, scan.carried);
   uint16_t q = p;
   if (!scan.carried_ended) {
     // The run went on into this block: its rest is here, from the start.
-    q = put_run(app, b, length, 0);
+    q = put_run(app, hs, b, length, 0);
     if (q < length) classify_text_byte(scan, b[q]);
   }
   scan.carried = 0;

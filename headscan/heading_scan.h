@@ -6,7 +6,9 @@
 #include "headscan/headscan.h"
 
 // set_position to print_pos, on paper.
-void move_to_print_pos(App& app, HeadingScan& scan);
+void move_to_print_pos(App& app, Headscan& hs);
+// Hands what the block has printed so far to the printer.
+void hand_printed(App& app, Headscan& hs);
 // The heading whose run of capitals began in an earlier block: the kept
 // bytes, then its rest from the start of this block when it went on into
 // it. Returns the offset of the byte that ended it in this block, or p when

@@ -16,11 +16,12 @@ struct Cursor {
 bool quiet(const HeadingScan& s) { return s.caps_count == 0 && s.marker_hold == 0; }
 
 // The closing step on b[p]; moves p on.
-void close_step(App& app, HeadingScan& s, const uint8_t* b, uint16_t& p) {
+void close_step(App& app, Headscan& hs, const uint8_t* b, uint16_t& p) {
+  HeadingScan& s = hs.scan;
   if (s.marker_hold > 0) --s.marker_hold;
   if (s.space_count > 0 && b[p] == ' ' && --s.space_count == 0) {
     ++s.print_pos.line;
-    move_to_print_pos(app, s);
+    move_to_print_pos(app, hs);
   }
   ++p;
 }
@@ -95,7 +96,7 @@ void main_scan(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16
     }
     if (at.finished) return;
     p = at.p;
-    close_step(app, s, b, p);
+    close_step(app, hs, b, p);
   }
 }
 
@@ -118,7 +119,7 @@ Cursor title_phase(App& app, Headscan& hs, const uint8_t* b, uint16_t length) {
       if (p == length) break;
       ++p;  // the byte that ended it is passed over
     } else if (s.line_feeds > 0) {
-      close_step(app, s, b, p);
+      close_step(app, hs, b, p);
       return {p, false};
     } else {
       ++p;
@@ -138,5 +139,6 @@ void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t len
   }
   if (!at.finished) main_scan(app, hs, buffer, length, at.p);
   carry_open_run(hs, buffer, length);
+  hand_printed(app, hs);
   app.screen.output_route = kRouteScreen;
 }

@@ -47,6 +47,10 @@ struct Headscan {
   uint8_t* document_buffer = nullptr;  // the first reserved block
   uint8_t* carry_area = nullptr;       // the second: the open run of capitals
   uint16_t carry_room = 0;
+  // What the scan of a block prints, handed to the printer as one run when
+  // the block is done or the room is full.
+  uint8_t printed[8192] = {};
+  uint16_t printed_size = 0;
 };
 
 // The whole program, from start-up to its end.

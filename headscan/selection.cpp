@@ -18,6 +18,7 @@ int full_stops(const char* text) {
 }  // namespace
 
 void print_name_at_page_top(App& app, const char* name) {
+  printer_name_page(app, name);
   app.screen.output_route = kRoutePrinter;
   app.printer.printer_line = 1;
   set_position(app, screen_pos(kNameLine, kNameColumn));

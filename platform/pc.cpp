@@ -23,6 +23,15 @@ void Machine::dos_put_char(uint8_t c) {
 
 void Machine::dos_end_program(uint8_t exit_code) { throw ProgramEnd{exit_code}; }
 
+void Machine::printer_bytes(const uint8_t* bytes, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    // No time-out: a printer that is never ready holds the program here.
+    while (!(printer_status() & kPrinterNotBusy)) {
+    }
+    printer_byte(bytes[i]);
+  }
+}
+
 void Machine::set_cursor(uint8_t row, uint8_t col) {
   cursor_row_ = row;
   cursor_col_ = col;

@@ -6,8 +6,10 @@
 // virtual hooks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "platform/dos_files.h"
 #include "platform/dos_memory.h"
@@ -86,6 +88,13 @@ class Machine {
   // --- printer BIOS (int 17h), printer 0 ---
   virtual uint8_t printer_status() = 0;      // 02h
   virtual void printer_byte(uint8_t c) = 0;  // 00h
+  // A run of bytes, each printed with 00h once 02h says the printer is not
+  // busy. A machine whose printer has no busy line to wait on takes the run
+  // whole.
+  virtual void printer_bytes(const uint8_t* bytes, size_t n);
+  // The program begins a page for the named document. No service of the
+  // PC: the host's printer names the page by it in what it reports.
+  virtual void printer_page_for(std::string_view /*document*/) {}
 
   // The program is at work between key waits (a block of a long pass): a
   // machine that shows the screen brings it up to date now and then, so
@@ -93,7 +102,8 @@ class Machine {
   virtual void show_progress() {}
 
   // Called once on every way out of a program (normal end, 4Ch, an
-  // uncaught error): hand back the terminal, flush the printer.
+  // uncaught error): hand back the terminal; the printer's pending bytes
+  // follow once it is back.
   virtual void end_session() {}
 
  protected:

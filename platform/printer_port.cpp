@@ -4,21 +4,19 @@
 #include <linux/lp.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "platform/host_write.h"
 #include "platform/pc.h"
 #include "platform/visible_text.h"
-
-extern char** environ;
 
 namespace pc {
 
@@ -27,39 +25,32 @@ namespace {
 // A page is sent at its form feed; this only bounds the memory a stream
 // without form feeds can take.
 constexpr size_t kMaxPending = 64 * 1024;
-// A command's own words beyond this are not worth a screenful.
-constexpr size_t kMaxCommandOutput = 4096;
-
-std::string errno_text(int e) { return std::strerror(e); }
-
-// Writes all of data; a reader that has gone away gives EPIPE, not SIGPIPE.
-bool write_all(int fd, const uint8_t* data, size_t n, std::string& why) {
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &old);
-  bool ok = true;
-  while (n > 0) {
-    const ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      why = errno_text(errno);
-      ok = false;
-      break;
-    }
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-  sigaction(SIGPIPE, &old, nullptr);
-  return ok;
-}
+constexpr uint8_t kFormFeed = 0x0C;
 
 int open_for_append(const std::string& path) {
   // O_NONBLOCK: the lp driver may refuse a blocking open of a printer that
-  // is off line; the status poll is where the program waits for it.
+  // is off line; the status poll is where the program waits for it. A FIFO
+  // keeps it: one whose reader is behind is waited for as a command's pipe.
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (fd < 0) return fd;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+    // A reader that has gone away gives EPIPE, not SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+  } else {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   return fd;
+}
+
+// A document's name as it stands on paper: control bytes as '?'.
+std::string printed_name(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x20 || b == 0x7F) c = '?';
+  }
+  return s;
 }
 
 }  // namespace
@@ -92,6 +83,7 @@ PrinterPort::PrinterPort(std::optional<std::string> lpt1)
   } else {
     fallback_ = home;
   }
+  pending_ = std::make_unique<uint8_t[]>(kMaxPending);
 }
 
 PrinterPort::~PrinterPort() {
@@ -102,9 +94,7 @@ PrinterPort::~PrinterPort() {
 
 uint8_t PrinterPort::status() {
   constexpr uint8_t kReady = kPrinterNotBusy | kPrinterSelected;
-  if (is_command()) return kReady;
-  if (state_ == State::Closed) open_destination();
-  if (state_ != State::Open || !has_status_) return kReady;
+  if (!has_busy_line()) return kReady;
   int reg = 0;
   if (ioctl(fd_, LPGETSTATUS, &reg) != 0) return kReady;
   // The port's status register has BUSY inverted already, as the BIOS
@@ -118,34 +108,67 @@ uint8_t PrinterPort::status() {
   return bios;
 }
 
-void PrinterPort::put(uint8_t c) {
-  pending_.push_back(c);
-  if (c == 0x0C || pending_.size() >= kMaxPending) flush();
+bool PrinterPort::has_busy_line() {
+  if (is_command()) return false;
+  if (state_ == State::Closed) open_destination();
+  return state_ == State::Open && has_status_;
+}
+
+void PrinterPort::put_run(const uint8_t* bytes, size_t n) {
+  if (given_up_) return;
+  // Cut where a byte at a time would have sent a batch: after a form feed,
+  // and where the pending bytes reach their bound.
+  while (n > 0) {
+    size_t take = std::min(n, kMaxPending - pending_size_);
+    const void* ff = std::memchr(bytes, kFormFeed, take);
+    if (ff) take = static_cast<size_t>(static_cast<const uint8_t*>(ff) - bytes) + 1;
+    std::memcpy(pending_.get() + pending_size_, bytes, take);
+    pending_size_ += take;
+    bytes += take;
+    n -= take;
+    if (ff || pending_size_ >= kMaxPending) flush();
+  }
 }
 
 void PrinterPort::flush() {
-  if (pending_.empty()) return;
-  deliver(pending_);
-  pending_.clear();
+  if (pending_size_ == 0) return;
+  deliver(pending_.get(), pending_size_);
+  pending_size_ = 0;
+}
+
+void PrinterPort::name_page(std::string_view document) { page_document_ = printed_name(document); }
+
+void PrinterPort::abandon(const std::string& why) {
+  if (pending_size_ > 0 || given_up_) {
+    if (page_reached_ > 0) {
+      note_page("was cut: only its first " + std::to_string(page_reached_) + " bytes reached " + where() +
+                "; the rest was not sent: " + why);
+    } else {
+      note_page("was not sent: " + why);
+    }
+  }
+  pending_size_ = 0;
+  given_up_ = true;
 }
 
 std::string PrinterPort::finish() {
+  finishing_ = true;
+  waiting_said_ = false;
   flush();
-  if (state_ == State::Open) {
-    if (is_command()) {
-      const std::string ended = end_command();
-      if (!ended.empty()) {
-        fail_over("the command `" + destination_.substr(1) + "` " + ended);
-        keep_in_fallback(sent_to_command_);
-      }
-      sent_to_command_.clear();
-    } else {
-      ::close(fd_);
-      fd_ = -1;
-    }
-    if (state_ == State::Open) state_ = State::Closed;
+  if (command_) {
+    end_command();
+  } else if (state_ == State::Open) {
+    ::close(fd_);
+    fd_ = -1;
   }
+  if (state_ == State::Open) state_ = State::Closed;
+  finishing_ = false;
+  given_up_ = false;
   return report();
+}
+
+std::string PrinterPort::where() const {
+  return is_command() ? "the command `" + command_text() + "`" : destination_;
 }
 
 void PrinterPort::open_destination() {
@@ -169,124 +192,137 @@ void PrinterPort::open_destination() {
 }
 
 void PrinterPort::start_command() {
-  const std::string command = destination_.substr(1);
-  int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
-    fail_over("cannot start the command `" + command + "`: " + errno_text(errno));
+  command_ = std::make_unique<PrintCommand>(command_text());
+  if (const std::string why = command_->start(); !why.empty()) {
+    command_.reset();
+    fail_over("cannot start the command `" + command_text() + "`: " + why);
     return;
   }
-  // The command's words would land on the program's screen: they are kept
-  // and shown at the end.
-  command_output_ = std::tmpfile();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
-  if (command_output_) {
-    posix_spawn_file_actions_adddup2(&actions, fileno(command_output_), 1);
-    posix_spawn_file_actions_adddup2(&actions, fileno(command_output_), 2);
-  }
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-  const int rc = posix_spawn(&command_pid_, "/bin/sh", &actions, &attr,
-                             const_cast<char* const*>(argv), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_fds[0]);
-  if (rc != 0) {
-    ::close(pipe_fds[1]);
-    command_pid_ = -1;
-    if (command_output_) std::fclose(command_output_);
-    command_output_ = nullptr;
-    fail_over("cannot start the command `" + command + "`: " + errno_text(rc));
-    return;
-  }
-  fd_ = pipe_fds[1];
+  fd_ = command_->input();
   has_status_ = false;
   state_ = State::Open;
 }
 
-std::string PrinterPort::end_command() {
-  ::close(fd_);
-  fd_ = -1;
-  int st = 0;
-  pid_t r;
-  do {
-    r = waitpid(command_pid_, &st, 0);
-  } while (r < 0 && errno == EINTR);
-  command_pid_ = -1;
-  if (command_output_) {
-    std::rewind(command_output_);
-    char buf[512];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, command_output_)) > 0 &&
-           command_said_.size() < kMaxCommandOutput)
-      command_said_.append(buf, n);
-    std::fclose(command_output_);
-    command_output_ = nullptr;
+void PrinterPort::end_command() {
+  const std::string ended = command_->end([this] { say_waiting(); });
+  command_said_ += command_->said();
+  if (!command_broken_.empty()) {
+    // Its pages were filed when the pipe failed.
+    problem_ = "the command `" + command_text() + "` stopped taking the printer output (" + command_broken_ +
+               ")" + (ended.empty() ? "" : " and " + ended);
+    problem_told_ = false;
+  } else if (!ended.empty()) {
+    fail_over("the command `" + command_text() + "` " + ended);
+    keep_sent_in_fallback();
   }
-  if (r < 0) return "could not be waited for: " + errno_text(errno);
-  if (WIFEXITED(st) && WEXITSTATUS(st) == 0) return {};
-  if (WIFEXITED(st)) return "ended with exit status " + std::to_string(WEXITSTATUS(st));
-  if (WIFSIGNALED(st))
-    return "was ended by signal " + std::to_string(WTERMSIG(st)) + " (" + strsignal(WTERMSIG(st)) + ")";
-  return "ended abnormally";
+  command_.reset();
+  command_broken_.clear();
+  fd_ = -1;
 }
 
-void PrinterPort::deliver(const std::vector<uint8_t>& bytes) {
+void PrinterPort::deliver(const uint8_t* bytes, size_t n) {
+  if (given_up_) return;
   if (state_ == State::Closed) open_destination();
   if (state_ == State::Open) {
-    if (is_command()) sent_to_command_.insert(sent_to_command_.end(), bytes.begin(), bytes.end());
-    std::string why;
-    if (write_all(fd_, bytes.data(), bytes.size(), why)) {
-      delivered_ += bytes.size();
+    if (command_) command_->keep(bytes, n);
+    const Written w = write_all(fd_, bytes, n, [this] {
+      if (finishing_) {
+        say_waiting();
+        return true;
+      }
+      return !wait_ || wait_();
+    });
+    delivered_ += w.bytes;
+    if (w.all()) {
+      page_done(bytes, n);
       return;
     }
-    if (is_command()) {
-      // What sat in the pipe went with the command: keep all it was sent.
-      const std::string ended = end_command();
-      fail_over("the command `" + destination_.substr(1) + "` stopped taking the printer output (" + why +
-                ")" + (ended.empty() ? "" : " and " + ended));
-      keep_in_fallback(sent_to_command_);
-      sent_to_command_.clear();
+    page_reached_ += w.bytes;
+    if (w.gave_up) {
+      given_up_ = true;  // abandon() names the page
       return;
     }
-    fail_over("cannot write to " + destination_ + ": " + why);
+    if (command_) {
+      // What sat in the pipe went with the command: file all it was sent.
+      // It is waited for at the end, when the terminal is back.
+      command_->close_input();
+      command_broken_ = w.error;
+      fail_over("the command `" + command_text() + "` stopped taking the printer output (" + w.error + ")");
+      keep_sent_in_fallback();
+      page_done(bytes, n);
+      return;
+    }
+    if (page_reached_ > 0)
+      note_page("was cut: only its first " + std::to_string(page_reached_) + " bytes reached " + destination_);
+    fail_over("cannot write to " + destination_ + ": " + w.error);
   }
-  keep_in_fallback(bytes);
+  keep_in_fallback(bytes, n);
+  page_done(bytes, n);
+}
+
+// The batch has gone where it goes; a form feed at its end starts a page.
+void PrinterPort::page_done(const uint8_t* bytes, size_t n) {
+  if (n == 0 || bytes[n - 1] != kFormFeed) {
+    if (state_ == State::Open) page_reached_ += n;
+    return;
+  }
+  ++page_;
+  page_reached_ = 0;
+  page_document_.clear();
+}
+
+void PrinterPort::note_page(const std::string& what) {
+  std::string page = "page " + std::to_string(page_);
+  if (!page_document_.empty()) page += " of " + page_document_;
+  page_notes_.push_back(page + " " + what);
+}
+
+void PrinterPort::say_waiting() {
+  if (waiting_said_) return;
+  waiting_said_ = true;
+  const std::string what = is_command() ? "the print command `" + command_text() + "`"
+                                        : destination_ + " to take the printer output";
+  std::fputs(visible_lines("LPT1: waiting for " + what + " ...\n").c_str(), stderr);
+  std::fflush(stderr);
 }
 
 void PrinterPort::fail_over(const std::string& why) {
-  if (fd_ >= 0) ::close(fd_);
+  if (command_) {
+    command_->close_input();
+  } else if (fd_ >= 0) {
+    ::close(fd_);
+  }
   fd_ = -1;
   state_ = State::Failed;
   problem_ = why;
   problem_told_ = false;
 }
 
-void PrinterPort::keep_in_fallback(const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return;
+void PrinterPort::keep_in_fallback(const uint8_t* bytes, size_t n) {
+  if (n == 0) return;
   if (fallback_problem_.empty()) {
     const int fd = open_for_append(fallback_);
-    std::string why;
     if (fd < 0) {
       fallback_problem_ = "cannot open " + fallback_ + ": " + errno_text(errno);
     } else {
-      const bool ok = write_all(fd, bytes.data(), bytes.size(), why);
+      const Written w = write_all(fd, bytes, n);
       ::close(fd);
-      if (ok) {
-        kept_ += bytes.size();
+      if (w.all()) {
+        kept_ += n;
         return;
       }
-      fallback_problem_ = "cannot write to " + fallback_ + ": " + why;
+      fallback_problem_ = "cannot write to " + fallback_ + ": " + w.error;
     }
   }
-  lost_ += bytes.size();
+  lost_ += n;
+}
+
+void PrinterPort::keep_sent_in_fallback() {
+  command_->each_kept([this](const uint8_t* bytes, size_t n) { keep_in_fallback(bytes, n); });
+  if (command_->unkept() > 0) {
+    unkept_ += command_->unkept();
+    unkept_problem_ = command_->keep_problem();
+  }
 }
 
 std::string PrinterPort::report() {
@@ -294,18 +330,22 @@ std::string PrinterPort::report() {
   const auto line = [&r](const std::string& s) { r += "LPT1: " + s + "\n"; };
   if (!problem_.empty() && !problem_told_) line(problem_);
   problem_told_ = true;
+  for (const std::string& note : page_notes_) line(note);
   if (kept_)
     line("the printer output (" + std::to_string(kept_) + " bytes) was appended to " + fallback_ + " instead");
   if (lost_) line(std::to_string(lost_) + " bytes of printer output were lost: " + fallback_problem_);
+  if (unkept_)
+    line(std::to_string(unkept_) + " bytes the command was sent are not in " + fallback_ + ": " + unkept_problem_);
   if (!command_said_.empty()) {
-    line("the command `" + destination_.substr(1) + "` said:");
+    line("the command `" + command_text() + "` said:");
     r += command_said_;
     if (r.back() != '\n') r += '\n';
   }
   if (delivered_ && default_file_)
     line("the printer output (" + std::to_string(delivered_) + " bytes) was appended to " + destination_ +
          "; set LPT1 to send it to a printer");
-  kept_ = lost_ = delivered_ = 0;
+  kept_ = lost_ = delivered_ = unkept_ = 0;
+  page_notes_.clear();
   command_said_.clear();
   return r;
 }

@@ -1,26 +1,31 @@
 // The first parallel printer, LPT1, as a Linux user reaches it: a device
 // (/dev/lp0, /dev/usb/lp0), a file appended to, or "|command" taking the raw
-// bytes on its standard input (run with /bin/sh -c).
+// bytes on its standard input (run with /bin/sh -c, see print_command.h).
 //
 // Bytes are held until a form feed ends a page, until flush() (the terminal
 // machine calls it before every key wait) or until finish(); a page is never
-// held back while the program waits for the operator.
+// held back while the program waits for the operator. Bytes come one at a
+// time or in runs; either way the destination gets the same batches.
 //
 // Nothing is lost without a word: when the destination cannot be opened or
 // written, or a command fails, the output goes to LPT1.PCL in the user's home
 // directory instead (for a command: all of the output, since what sat in the
 // pipe is gone with it), and finish() says what happened and where the pages
-// are. The text is for the user once the terminal is back; whatever finish()
-// has not handed out, the destructor writes on stderr.
+// are; a page that only partly reached its destination, or not at all
+// because the program was ended, is named. The text is for the user once the
+// terminal is back; whatever finish() has not handed out, the destructor
+// writes on stderr.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <cstdio>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/print_command.h"
 
 namespace pc {
 
@@ -41,12 +46,26 @@ class PrinterPort {
   PrinterPort& operator=(const PrinterPort&) = delete;
 
   uint8_t status();     // BIOS int 17h function 02h
-  void put(uint8_t c);  // function 00h: buffered, sent at each form feed
+  // A parallel port whose busy line is read: the program polls status()
+  // before every byte it sends. Every other destination takes runs whole.
+  bool has_busy_line();
+  void put(uint8_t c) { put_run(&c, 1); }  // function 00h: buffered, sent at each form feed
+  void put_run(const uint8_t* bytes, size_t n);
   void flush();         // before a key wait and at the end
+  // The page being printed is the named document's, for what is said of it.
+  void name_page(std::string_view document);
+  // Called while the destination takes no more for now (a print command
+  // that does not keep up), at least every tenth of a second; answering
+  // false gives up the page being sent: the program is ending.
+  void on_wait(std::function<bool()> wait) { wait_ = std::move(wait); }
+  // The program is ended by a signal: what is pending is not sent, nor
+  // anything more, and the page it belongs to is named with why.
+  void abandon(const std::string& why);
   // Sends what is pending, closes the destination (a command gets the end of
-  // its input and is waited for) and returns what the user should be told:
-  // a problem and where the pages went, a command's own output, or where the
-  // default file is; empty when there is nothing to say. Printing may go on
+  // its input and is waited for, with a word on stderr when that takes a
+  // while) and returns what the user should be told: a problem and where the
+  // pages went, a cut page, a command's own output, or where the default
+  // file is; empty when there is nothing to say. Printing may go on
   // afterwards; it opens the destination again.
   std::string finish();
 
@@ -56,12 +75,18 @@ class PrinterPort {
   enum class State { Closed, Open, Failed };
 
   bool is_command() const { return destination_.size() > 0 && destination_[0] == '|'; }
+  std::string command_text() const { return destination_.substr(1); }
+  std::string where() const;
   void open_destination();
   void start_command();
-  std::string end_command();
-  void deliver(const std::vector<uint8_t>& bytes);
+  void end_command();
+  void deliver(const uint8_t* bytes, size_t n);
+  void page_done(const uint8_t* bytes, size_t n);
+  void note_page(const std::string& what);
+  void say_waiting();
   void fail_over(const std::string& why);
-  void keep_in_fallback(const std::vector<uint8_t>& bytes);
+  void keep_in_fallback(const uint8_t* bytes, size_t n);
+  void keep_sent_in_fallback();
   std::string report();
 
   std::string destination_;      // a path, or "|command"
@@ -71,19 +96,32 @@ class PrinterPort {
   State state_ = State::Closed;
   int fd_ = -1;
   bool has_status_ = false;  // a parallel port that answers LPGETSTATUS
-  pid_t command_pid_ = -1;
-  std::FILE* command_output_ = nullptr;  // the command's stdout and stderr
-  std::vector<uint8_t> sent_to_command_;  // kept until the command has succeeded
+  std::unique_ptr<PrintCommand> command_;
+  std::string command_broken_;  // why the command's pipe failed; it is waited for at the end
+  std::function<bool()> wait_;
+  bool finishing_ = false;
+  bool waiting_said_ = false;
 
-  std::vector<uint8_t> pending_;
+  std::unique_ptr<uint8_t[]> pending_;
+  size_t pending_size_ = 0;
+
+  // The page the next byte belongs to: its number from 1, its document and
+  // how many of its bytes reached the destination.
+  size_t page_ = 1;
+  std::string page_document_;
+  size_t page_reached_ = 0;
+  bool given_up_ = false;  // a page was given up or abandoned: nothing more is sent
 
   // What finish() reports.
   std::string problem_;  // why the destination was given up
+  std::vector<std::string> page_notes_;
   std::string command_said_;
   size_t delivered_ = 0;
   size_t kept_ = 0;  // bytes appended to the fallback file
   size_t lost_ = 0;
   std::string fallback_problem_;  // set: the fallback file cannot be used
+  size_t unkept_ = 0;             // bytes a failed command was sent that were not kept
+  std::string unkept_problem_;
   bool problem_told_ = false;
 };
 

@@ -58,6 +58,7 @@ uint16_t ScriptedMachine::read_key() {
 }
 
 uint8_t ScriptedMachine::printer_status() {
+  ++printer_polls_;
   if (busy_polls_ > 0) {
     --busy_polls_;
     return kPrinterSelected;

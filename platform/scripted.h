@@ -47,6 +47,7 @@ class ScriptedMachine : public Machine {
   std::string screen_text() const;  // all 25 rows, '\n' after each
   int bells() const { return bells_; }
   const std::vector<uint8_t>& printed() const { return printed_; }
+  int printer_polls() const { return printer_polls_; }  // status reads, busy or not
   size_t keys_left() const { return keys_.size(); }
   int key_waits() const { return key_waits_; }
   int sessions_ended() const { return sessions_ended_; }
@@ -71,6 +72,7 @@ class ScriptedMachine : public Machine {
   DosDate date_{1993, 1, 5, 2};
   uint16_t multitasker_segment_ = 0;
   int busy_polls_ = 0;
+  int printer_polls_ = 0;
   int bells_ = 0;
   int key_waits_ = 0;
   int sessions_ended_ = 0;

@@ -1,14 +1,19 @@
 #include "platform/printer_port.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 #include "tests/test_files.h"
@@ -158,6 +163,159 @@ TEST_F(PrinterPortTest, ACharacterDeviceThatIsNoParallelPortIsNeverBusy) {
   EXPECT_EQ(port.status(), pc::kPrinterNotBusy | pc::kPrinterSelected);
   put_all(port, "PAGE\f");
   EXPECT_EQ(port.finish(), "");
+}
+
+TEST_F(PrinterPortTest, RunsReachTheDestinationInTheBatchesOfSingleBytes) {
+  // A stream sent a byte at a time (as a port with a busy line takes it)
+  // and in runs of many lengths: after every run the file holds what it
+  // held after the run's last byte sent alone. The file only grows by
+  // whole batches, so its size after each call shows where they end.
+  const std::string bound(65536, 'y');
+  const std::string long_text(70000, 'x');
+  const std::string streams[] = {
+      "",
+      "\r\n\x1b&a20CREPORT.TXT\r\n\x1b&a5CNo Headings\f",
+      "A\fB\r\n\fC",
+      "\f\f\f",
+      std::string("\0\x1b&d0D\x1b&d@\x83\xa9\f\0", 14),
+      long_text + "\f" + long_text,           // the bound on what waits, twice
+      bound.substr(1) + "\fz",                 // a form feed as the bound's last byte
+      bound + "\f",                            // the bound reached just before one
+  };
+  const std::vector<size_t> schedules[] = {{1}, {2}, {7}, {13, 1, 4099}, {65535}, {65536}, {1u << 20}};
+  const fs::path out = dir_ / "out.pcl";
+  const auto size_now = [&out] {
+    struct stat st {};
+    return stat(out.c_str(), &st) == 0 ? static_cast<uintmax_t>(st.st_size) : 0;
+  };
+  for (const std::string& stream : streams) {
+    std::vector<uintmax_t> after_byte;
+    fs::remove(out);
+    {
+      pc::PrinterPort port(out.string());
+      for (unsigned char c : stream) {
+        port.put(c);
+        after_byte.push_back(size_now());
+      }
+    }
+    ASSERT_EQ(file_text(out), stream);
+    for (const std::vector<size_t>& lengths : schedules) {
+      fs::remove(out);
+      {
+        pc::PrinterPort port(out.string());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+        for (size_t at = 0, k = 0; at < stream.size(); ++k) {
+          const size_t n = std::min(lengths[k % lengths.size()], stream.size() - at);
+          port.put_run(bytes + at, n);
+          at += n;
+          ASSERT_EQ(size_now(), after_byte[at - 1]) << "runs of " << lengths[0] << ", at " << at;
+        }
+      }
+      EXPECT_EQ(file_text(out), stream) << "runs of " << lengths[0];
+    }
+  }
+}
+
+TEST_F(PrinterPortTest, APageTheProgramDidNotFinishIsNamed) {
+  // The program was ended by a signal in the middle of a page: what is
+  // pending is not sent, and the page is named with why.
+  const std::string why = "the program was ended by signal 15 (Terminated)";
+  struct Case {
+    bool flushed_part;  // part of the page was sent before a key wait
+    std::string sent, said;
+  };
+  const fs::path out = dir_ / "out.pcl";
+  const Case cases[] = {
+      {false, "FIRST\f", "LPT1: page 2 of SEC?OND.TXT was not sent: " + why + "\n"},
+      {true, "FIRST\fSEC",
+       "LPT1: page 2 of SEC?OND.TXT was cut: only its first 3 bytes reached " + out.string() +
+           "; the rest was not sent: " + why + "\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(out);
+    pc::PrinterPort port(out.string());
+    port.name_page("FIRST.TXT");
+    put_all(port, "FIRST\f");
+    port.name_page("SEC\nOND.TXT");  // a name's control bytes stand as on paper
+    put_all(port, "SEC");
+    if (c.flushed_part) port.flush();
+    put_all(port, "OND");
+    port.abandon(why);
+    put_all(port, "LATER\f");  // nothing more is sent
+    EXPECT_EQ(port.finish(), c.said);
+    EXPECT_EQ(file_text(out), c.sent);
+  }
+  EXPECT_FALSE(fs::exists(home_file()));
+}
+
+// The bytes of a long print stream: pages of 4,000 bytes.
+uint8_t stream_byte(size_t i) { return i % 4000 == 3999 ? '\f' : static_cast<uint8_t>('A' + i % 23); }
+
+bool holds_the_stream(const fs::path& file, size_t bytes) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> run(1 << 16);
+  size_t at = 0;
+  while (in.read(run.data(), static_cast<std::streamsize>(run.size())) || in.gcount() > 0) {
+    for (std::streamsize k = 0; k < in.gcount(); ++k, ++at)
+      if (at >= bytes || static_cast<uint8_t>(run[static_cast<size_t>(k)]) != stream_byte(at)) return false;
+  }
+  return at == bytes;
+}
+
+long status_kb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field) + 1);
+  return -1;
+}
+
+TEST_F(PrinterPortTest, WhatACommandWasSentIsKeptOffTheHeap) {
+  // 64 MB printed to a command, in a child process of its own: its peak
+  // memory grows by far less, and a command that fails still leaves every
+  // byte in the home file.
+  constexpr size_t kBytes = size_t{64} << 20;
+  constexpr long kMostGrowthKb = 16 * 1024;
+  const fs::path out = dir_ / "taken.pcl";
+  struct Case {
+    std::string lpt1;
+    fs::path gets_all;
+  };
+  const Case cases[] = {
+      {"|cat > '" + out.string() + "'", out},
+      {"|cat > /dev/null; exit 1", home_file()},
+  };
+  for (const Case& c : cases) {
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const long before = status_kb("VmRSS:");
+      {
+        pc::PrinterPort port(c.lpt1);
+        uint8_t run[4096];
+        for (size_t at = 0; at < kBytes; at += sizeof run) {
+          for (size_t k = 0; k < sizeof run; ++k) run[k] = stream_byte(at + k);
+          port.put_run(run, sizeof run);
+        }
+        port.finish();
+      }
+      const long growth = status_kb("VmHWM:") - before;
+      const ssize_t w = write(report[1], &growth, sizeof growth);
+      _exit(w == sizeof growth && before > 0 ? 0 : 1);
+    }
+    close(report[1]);
+    long growth = -1;
+    const ssize_t got = read(report[0], &growth, sizeof growth);
+    close(report[0]);
+    int st = 0;
+    waitpid(child, &st, 0);
+    ASSERT_TRUE(got == sizeof growth && WIFEXITED(st) && WEXITSTATUS(st) == 0) << c.lpt1;
+    EXPECT_LE(growth, kMostGrowthKb) << c.lpt1;
+    EXPECT_TRUE(holds_the_stream(c.gets_all, kBytes)) << c.lpt1;
+    fs::remove(home_file());
+  }
 }
 
 }  // namespace

@@ -75,6 +75,19 @@ TEST_F(Printer, DirectOutputIgnoresTheRouteAndWaitsWhileBusy) {
   EXPECT_EQ(m.printer_status() & pc::kPrinterNotBusy, pc::kPrinterNotBusy);
 }
 
+TEST_F(Printer, EachByteOfARunWaitsForTheBusyLine) {
+  // Texts and moves go to the machine as runs; a printer with a busy line
+  // still has its status read before every byte, as one byte at a time.
+  m.set_printer_busy_polls(3);
+  app.printer.printer_line = 1;
+  app.screen.output_route = kRoutePrinter;
+  set_position(app, screen_pos(2, 20));
+  print_text(app, "REPORT.TXT");
+  printer_print_text(app, "No Headings");
+  EXPECT_EQ(printed(m), "\r\n\x1b&a20CREPORT.TXTNo Headings");
+  EXPECT_EQ(m.printer_polls(), 3 + static_cast<int>(m.printed().size()));
+}
+
 TEST_F(Printer, UnderlineBytesOfEachFamily) {
   struct Case {
     uint8_t family;

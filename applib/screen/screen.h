@@ -4,6 +4,7 @@
 // message boxes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct App;
@@ -31,6 +32,8 @@ struct ScreenState {
 // --- text output ---
 void detect_video(App& app);
 void put_char(App& app, uint8_t c);
+// put_char of each of n characters; on paper they go as one run.
+void put_chars(App& app, const uint8_t* chars, size_t n);
 void print_text(App& app, const char* text);
 const char* print_string(App& app, const char* s);  // returns the address past the NUL
 void set_position(App& app, ScreenPos pos);

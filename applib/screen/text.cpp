@@ -1,6 +1,8 @@
 // The text screen: the stream path through DOS character output (or the
 // printer), the cell path with explicit attributes, boxes, and the start-up
 // search for the text buffer.
+#include <cstring>
+
 #include "applib/app.h"
 
 namespace {
@@ -34,11 +36,20 @@ void put_char(App& app, uint8_t c) {
   app.pc.dos_put_char(c);
 }
 
+void put_chars(App& app, const uint8_t* chars, size_t n) {
+  if (app.screen.output_route == kRoutePrinter) {
+    printer_put_bytes(app, chars, n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) put_char(app, chars[i]);
+}
+
 void print_text(App& app, const char* text) { print_string(app, text); }
 
 const char* print_string(App& app, const char* s) {
-  while (*s != '\0') put_char(app, static_cast<uint8_t>(*s++));
-  return s + 1;
+  const size_t n = std::strlen(s);
+  put_chars(app, reinterpret_cast<const uint8_t*>(s), n);
+  return s + n + 1;
 }
 
 void set_position(App& app, ScreenPos pos) {

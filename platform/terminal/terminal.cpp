@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <exception>
 #include <iostream>
 #include <string>
 
@@ -38,6 +37,7 @@ constexpr int kOut = STDOUT_FILENO;
 // brought up to date this often.
 constexpr auto kBusyRefresh = std::chrono::milliseconds(100);
 constexpr int kPollsPerClockReading = 256;
+constexpr size_t kRunBytesPerClockReading = 16 * 1024;
 
 void write_all(int fd, const std::string& s) {
   size_t done = 0;
@@ -91,6 +91,7 @@ struct TerminalMachine::Impl {
   int bells = 0;
   bool ended = false;
   int polls_unclocked = 0;  // printer polls since the clock was last read
+  size_t printed_unclocked = 0;  // bytes printed in runs since then
   std::chrono::steady_clock::time_point last_present{};
 
   uint8_t input[256] = {};
@@ -264,6 +265,10 @@ TerminalMachine::~TerminalMachine() {
   for (int fd : impl_->wake) {
     if (fd >= 0) close(fd);
   }
+  // The printer finishes (and says what the user must know) before a
+  // signal that ended the program takes its course.
+  impl_.reset();
+  tty::end_by_signal();
 }
 
 std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings, std::ostream& err) {
@@ -325,6 +330,18 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
   t.decoder = KeyDecoder(get_escdelay());
   t.restore_output = capability("sgr0") + capability("cnorm") + capability("rmcup");
   tty::activate(kIn, kOut, t.shell, t.program, t.restore_output);
+  // A destination that does not keep up: the screen stays current while
+  // the program waits for it, and an ending signal is not held up by it.
+  TerminalMachine* const machine = m.get();
+  t.printer.on_wait([machine] {
+    Impl& i = *machine->impl_;
+    if (tty::ending_signal() != 0) return false;
+    if (!i.ended) {
+      i.wake_up();
+      i.present(machine->text_buffer(), machine->cursor_row(), machine->cursor_col());
+    }
+    return true;
+  });
   return m;
 }
 
@@ -391,8 +408,10 @@ DosDate TerminalMachine::dos_get_date() {
 
 uint16_t TerminalMachine::read_key() {
   Impl& t = *impl_;
+  end_if_signalled();
   t.printer.flush();
   for (;;) {
+    end_if_signalled();
     t.present(text_buffer(), cursor_row(), cursor_col());
     if (!t.wait_for_input()) continue;
     const uint16_t key = t.decoder.next([&t](int timeout_ms) { return t.read_byte(timeout_ms); });
@@ -407,6 +426,7 @@ uint16_t TerminalMachine::read_key() {
 
 uint8_t TerminalMachine::printer_status() {
   Impl& t = *impl_;
+  end_if_signalled();
   const uint8_t status = t.printer.status();
   // Long printing still lets the screen show where the program is. The
   // clock is read at every poll of a busy printer, but for a ready one only
@@ -420,12 +440,38 @@ uint8_t TerminalMachine::printer_status() {
 
 void TerminalMachine::show_progress() {
   Impl& t = *impl_;
+  end_if_signalled();
   if (t.ended || std::chrono::steady_clock::now() - t.last_present < kBusyRefresh) return;
   t.wake_up();  // after a stop, the full screen first
   t.present(text_buffer(), cursor_row(), cursor_col());
 }
 
-void TerminalMachine::printer_byte(uint8_t c) { impl_->printer.put(c); }
+void TerminalMachine::printer_byte(uint8_t c) {
+  impl_->printer.put(c);
+  end_if_signalled();  // a signal may have cut the page short
+}
+
+void TerminalMachine::printer_bytes(const uint8_t* bytes, size_t n) {
+  Impl& t = *impl_;
+  end_if_signalled();
+  if (t.printer.has_busy_line()) {
+    Machine::printer_bytes(bytes, n);  // its status before each byte
+    return;
+  }
+  t.printer.put_run(bytes, n);
+  t.printed_unclocked += n;
+  if (t.printed_unclocked >= kRunBytesPerClockReading) {
+    t.printed_unclocked = 0;
+    show_progress();
+  }
+  end_if_signalled();  // a signal may have cut the run short
+}
+
+void TerminalMachine::printer_page_for(std::string_view document) { impl_->printer.name_page(document); }
+
+void TerminalMachine::end_if_signalled() {
+  if (tty::ending_signal() != 0 && !impl_->ended) dos_end_program(0);
+}
 
 void TerminalMachine::bell() { ++impl_->bells; }
 
@@ -433,11 +479,11 @@ void TerminalMachine::end_session() {
   Impl& t = *impl_;
   if (t.ended) return;
   t.ended = true;
-  std::exception_ptr printer_error;
-  try {
-    t.printer.flush();
-  } catch (...) {
-    printer_error = std::current_exception();  // the terminal is handed back first
+  // The pages pending are sent when the printer finishes, once the terminal
+  // is back: a destination that keeps the program waiting then says so.
+  // Those of a program ended by a signal are not sent at all.
+  if (const int sig = tty::ending_signal(); sig != 0) {
+    t.printer.abandon("the program was ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")");
   }
   t.present(text_buffer(), cursor_row(), cursor_col());
   endwin();
@@ -447,7 +493,6 @@ void TerminalMachine::end_session() {
   tcflush(kIn, TCIFLUSH);
   delscreen(t.screen);
   t.screen = nullptr;
-  if (printer_error) std::rethrow_exception(printer_error);
 }
 
 }  // namespace pc

@@ -11,7 +11,10 @@
 //   ESCDELAY  milliseconds a lone Esc waits to be told from an Alt key or a
 //             function key's sequence; at most 50, which is also the default.
 // Ctrl-C, Ctrl-\ and Ctrl-Z keep their usual meaning: the terminal is handed
-// back and the program ends by the signal, or stops until fg.
+// back and the program ends by the signal, or stops until fg. Ctrl-C (and
+// SIGTERM, SIGHUP) end it at its next key wait, sign of life or printed
+// run, through its one way out: the printer is finished first (see
+// tty_guard.h).
 #pragma once
 
 #include <iosfwd>
@@ -43,6 +46,8 @@ class TerminalMachine : public Machine {
   uint16_t read_key() override;
   uint8_t printer_status() override;
   void printer_byte(uint8_t c) override;
+  void printer_bytes(const uint8_t* bytes, size_t n) override;
+  void printer_page_for(std::string_view document) override;
   void show_progress() override;
   void end_session() override;
 
@@ -51,6 +56,8 @@ class TerminalMachine : public Machine {
 
  private:
   explicit TerminalMachine(const Settings& settings);
+  // A signal that ends the program has come: it ends here.
+  void end_if_signalled();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

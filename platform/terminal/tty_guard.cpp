@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cerrno>
 #include <cstring>
 
@@ -11,6 +12,9 @@ namespace pc::tty {
 namespace {
 
 constexpr int kEnding[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Those the program ends by at its own pace; SIGQUIT stays the way to end
+// it at once.
+constexpr int kDeferred[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kOthers[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kMaxSignal = 65;
@@ -19,6 +23,7 @@ constexpr int kMaxSignal = 65;
 // activate() publishes it, after uninstall() has withdrawn them).
 struct Guard {
   volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t ending = 0;  // the deferred signal noted
   int in_fd = -1;
   int out_fd = -1;
   int wake_fd = -1;
@@ -62,7 +67,18 @@ void unblock(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+bool deferred(int sig) {
+  return std::find(std::begin(kDeferred), std::end(kDeferred), sig) != std::end(kDeferred);
+}
+
 void on_ending(int sig) {
+  if (guard.active && guard.ending == 0 && deferred(sig)) {
+    const int saved_errno = errno;
+    guard.ending = sig;
+    wake(kWakeEnd);
+    errno = saved_errno;
+    return;
+  }
   const bool was_active = guard.active;
   hand_back();
   guard.active = 0;
@@ -163,6 +179,17 @@ void uninstall() {
   for (int sig : kFaults) restore(sig);
   for (int sig : kOthers) restore(sig);
   guard.wake_fd = -1;
+}
+
+int ending_signal() { return guard.ending; }
+
+void end_by_signal() {
+  const int sig = guard.ending;
+  if (sig == 0) return;
+  guard.ending = 0;
+  // uninstall() has put the previous disposition back.
+  unblock(sig);
+  raise(sig);
 }
 
 }  // namespace pc::tty

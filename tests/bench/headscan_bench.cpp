@@ -1,46 +1,58 @@
-// A directory scan of 200 documents of 1 MB each (count 0: every file, then
-// the exhausted directory's message) against `cat` of the same files to
-// /dev/null, both timed with the same clock in the same iteration, the
-// files in the page cache. Two sets: office-like text with sparse headings
-// (goal: at most 1.3 times cat), and documents that are all headings, whose
-// every byte goes to the printer. The printer counts its bytes and drops
-// them, as a fast printer file would take them.
+// The heading printer's directory scan (count 0: every file, then the
+// exhausted directory's message and its key) on the machine users run: the
+// terminal machine on a pseudo-terminal of 80 x 25, its printer LPT1 a file,
+// the documents in the page cache. Timed in the same iteration as:
+//  - cat of the documents to /dev/null (ratio_cat), and
+//  - the limit: that cat plus cp of the printer output the scan made
+//    (ratio_limit): reading what it reads and writing what it prints.
+// Cases: 200 documents of 1 MB of office-like text with sparse headings
+// (goal: at most 1.1 times the limit); 200 documents of 1 MB that are all
+// headings, every byte printed (goal: 1.5 times the limit); 50,000
+// documents of 4 KB, also against a bare open, read and close of each
+// (ratio_bare; goal: 1.5). Each counter is the median over the iterations;
+// the ratios are of the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "applib/app.h"
 #include "headscan/headscan.h"
 #include "headscan/messages.h"
-#include "platform/scan_codes.h"
-#include "platform/scripted.h"
+#include "platform/settings.h"
+#include "platform/terminal/terminal.h"
+#include "tests/test_files.h"
 
 extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kDocuments = 200;
-constexpr size_t kDocumentBytes = size_t{1} << 20;
-
-class CountingPrinter : public pc::ScriptedMachine {
- public:
-  void printer_byte(uint8_t) override { ++printed; }
-  uint64_t printed = 0;
-};
+constexpr int kLargeDocuments = 200;
+constexpr size_t kLargeBytes = size_t{1} << 20;
+constexpr int kSmallDocuments = 50000;
+constexpr size_t kSmallBytes = 4096;
 
 struct Random {
   uint32_t x = 12345;
@@ -58,11 +70,11 @@ const char* const kNames[] = {"Smith", "London", "March", "Tuesday", "Kestrel", 
 // Letters with sentences, names, figures and line ends as an office writes
 // them; now and then a heading line in capitals, a page break with a page
 // number, a marked heading.
-std::string office_text(Random& r) {
+std::string office_text(Random& r, size_t bytes) {
   std::string doc = "Memorandum on the quarterly figures\r\n\r\n";
   std::string line;
   int lines = 0;
-  while (doc.size() < kDocumentBytes) {
+  while (doc.size() < bytes) {
     // One sentence.
     const uint32_t words = 6 + r.below(14);
     for (uint32_t w = 0; w < words; ++w) {
@@ -82,91 +94,219 @@ std::string office_text(Random& r) {
     }
     line += r.below(6) == 0 ? "," : ".";
   }
-  doc.resize(kDocumentBytes);
+  doc.resize(bytes);
   return doc;
 }
 
-std::string all_headings() {
+std::string all_headings(size_t bytes) {
   std::string doc;
-  for (int i = 0; doc.size() < kDocumentBytes; ++i) doc += "ANNUAL REPORT PART " + std::to_string(i) + "\r\n";
-  doc.resize(kDocumentBytes);
+  for (int i = 0; doc.size() < bytes; ++i) doc += "ANNUAL REPORT PART " + std::to_string(i) + "\r\n";
+  doc.resize(bytes);
   return doc;
-}
-
-bool cat_to_null(const std::vector<std::string>& paths) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  std::string cat = "cat";
-  argv.push_back(cat.data());
-  std::vector<std::string> copies = paths;
-  for (std::string& p : copies) argv.push_back(p.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const bool started = posix_spawnp(&pid, "cat", &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return false;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-void scan_against_cat(benchmark::State& state, bool headings_only) {
-  CountingPrinter m;
-  Random r;
-  std::vector<std::string> paths;
-  for (int i = 0; i < kDocuments; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "DOC%03d.TXT", i);
-    paths.push_back(m.path_on_c(name));
-    std::ofstream(paths.back(), std::ios::binary) << (headings_only ? all_headings() : office_text(r));
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// A tool run in dir with its standard output to /dev/null; its seconds, or
+// a negative value when it failed.
+double timed_tool(const std::string& dir, std::vector<std::string> args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const auto t0 = Clock::now();
+  pid_t pid = 0;
+  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!started) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double s = seconds_since(t0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+// The terminal of the program under test: a pseudo-terminal of 80 x 25 as
+// standard input and output, what the program shows read and dropped.
+class Pty {
+ public:
+  Pty() {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &ws) != 0) return;
+    std::cout.flush();
+    saved_in_ = dup(0);
+    saved_out_ = dup(1);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    close(slave);
+    drain_ = std::thread([this] {
+      char buf[65536];
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0 && read(master_, buf, sizeof buf) <= 0) break;
+      }
+    });
   }
-  if (!cat_to_null(paths)) {  // and the page cache is warm
+  ~Pty() {
+    if (master_ < 0) return;
+    dup2(saved_in_, 0);
+    dup2(saved_out_, 1);
+    close(saved_in_);
+    close(saved_out_);
+    stop_ = true;
+    drain_.join();
+    close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  bool ok() const { return master_ >= 0; }
+  void type(const char* keys) const {
+    const ssize_t w = write(master_, keys, std::strlen(keys));
+    (void)w;
+  }
+
+ private:
+  int master_ = -1;
+  int saved_in_ = -1;
+  int saved_out_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread drain_;
+};
+
+// The documents of drive C, and beside them (not among them) the printer
+// file and its copy.
+struct Documents {
+  TempDir dir{"headscan-bench-"};
+  TempDir out{"headscan-bench-lpt1-"};
+  std::vector<std::string> names;
+  std::string printer_file = out / "LPT1.PCL";
+  std::string printer_copy = out / "copy.pcl";
+
+  Documents(int count, size_t bytes, bool headings_only) {
+    Random r;
+    for (int i = 0; i < count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "D%05d.TXT", i);
+      names.push_back(name);
+      put_file(dir / name, headings_only ? all_headings(bytes) : office_text(r, bytes));
+    }
+  }
+};
+
+// A bare open, read and close of each document, as a scan needs at least.
+double bare_reads(const Documents& d) {
+  std::vector<char> block(64000);
+  const auto t0 = Clock::now();
+  for (const std::string& name : d.names) {
+    const int fd = open((d.dir / name).c_str(), O_RDONLY);
+    if (fd < 0) return -1;
+    const ssize_t got = read(fd, block.data(), block.size());
+    close(fd);
+    if (got < 0) return -1;
+  }
+  return seconds_since(t0);
+}
+
+void scan_against_the_limit(benchmark::State& state, const Documents& d, bool with_bare) {
+  std::vector<std::string> cat = {"cat"};
+  cat.insert(cat.end(), d.names.begin(), d.names.end());
+  if (timed_tool(d.dir.path(), cat) < 0) {  // and the page cache is warm
     state.SkipWithError("cannot run cat");
     return;
   }
-  App app(m);
-  install_messages(app);
-  reserve_buffers(app, 5);
-  Headscan hs;
-  take_buffers(app, hs);
-
-  double scan_total = 0;
-  double cat_total = 0;
-  for (auto _ : state) {
-    m.push_key(pc::keys::kEnter);  // the key after the exhausted directory's message
-    m.printed = 0;
-    const auto t0 = Clock::now();
-    const uint16_t result = scan_directory(app, hs, 0);
-    const double scan_s = seconds_since(t0);
-    if (result != kScanExhausted || m.printed == 0) {
-      state.SkipWithError("the scan did not run through");
-      break;
+  setenv("TERM", "xterm-256color", 1);
+  pc::Settings settings;
+  settings.drives[2] = d.dir.path();
+  settings.lpt1 = d.printer_file;
+  std::vector<double> scan_s, cat_s, cp_s, limit_s, bare_s;
+  uintmax_t printed = 0;
+  std::string failure;
+  {
+    Pty pty;
+    std::ostringstream why;
+    std::unique_ptr<pc::TerminalMachine> m = pty.ok() ? pc::TerminalMachine::open(settings, why) : nullptr;
+    if (!m) {
+      failure = "no terminal machine: " + why.str();
+    } else {
+      App app(*m);
+      install_messages(app);
+      reserve_buffers(app, 5);
+      Headscan hs;
+      take_buffers(app, hs);
+      for (auto _ : state) {
+        if (truncate(d.printer_file.c_str(), 0) != 0 && errno != ENOENT) {
+          failure = "cannot empty the printer file";
+          break;
+        }
+        pty.type("\r");  // the key after the exhausted directory's message
+        const auto t0 = Clock::now();
+        const uint16_t result = scan_directory(app, hs, 0);
+        const double scan = seconds_since(t0);
+        struct stat st {};
+        if (result != kScanExhausted || stat(d.printer_file.c_str(), &st) != 0 || st.st_size == 0) {
+          failure = "the scan did not run through";
+          break;
+        }
+        printed = static_cast<uintmax_t>(st.st_size);
+        const double c = timed_tool(d.dir.path(), cat);
+        const double p = timed_tool(d.dir.path(), {"cp", d.printer_file, d.printer_copy});
+        const double b = with_bare ? bare_reads(d) : 0;
+        if (c < 0 || p < 0 || b < 0) {
+          failure = "a reference tool failed";
+          break;
+        }
+        scan_s.push_back(scan);
+        cat_s.push_back(c);
+        cp_s.push_back(p);
+        limit_s.push_back(c + p);
+        bare_s.push_back(b);
+        state.SetIterationTime(scan);
+      }
     }
-    const auto t1 = Clock::now();
-    if (!cat_to_null(paths)) {
-      state.SkipWithError("cat failed");
-      break;
-    }
-    cat_total += seconds_since(t1);
-    scan_total += scan_s;
-    state.SetIterationTime(scan_s);
+  }  // the terminal is handed back before anything is reported
+  if (!failure.empty()) {
+    state.SkipWithError(failure.c_str());
+    return;
   }
-  state.counters["scan_s"] = benchmark::Counter(scan_total, benchmark::Counter::kAvgIterations);
-  state.counters["cat_s"] = benchmark::Counter(cat_total, benchmark::Counter::kAvgIterations);
-  state.counters["ratio"] = cat_total > 0 ? scan_total / cat_total : 0;
-  state.counters["printed_MB"] = static_cast<double>(m.printed) / 1e6;
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kDocuments * static_cast<int64_t>(kDocumentBytes));
+  const double scan = median(scan_s);
+  state.counters["scan_s"] = scan;
+  state.counters["cat_s"] = median(cat_s);
+  state.counters["cp_s"] = median(cp_s);
+  state.counters["ratio_cat"] = scan / median(cat_s);
+  state.counters["ratio_limit"] = scan / median(limit_s);
+  if (with_bare) {
+    state.counters["bare_s"] = median(bare_s);
+    state.counters["ratio_bare"] = scan / median(bare_s);
+  }
+  state.counters["printed_MB"] = static_cast<double>(printed) / 1e6;
 }
 
-void BM_ScanOfficeTextAgainstCat(benchmark::State& state) { scan_against_cat(state, false); }
-void BM_ScanAllHeadingsAgainstCat(benchmark::State& state) { scan_against_cat(state, true); }
+void BM_OfficeText(benchmark::State& state) {
+  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, false), false);
+}
+void BM_AllHeadings(benchmark::State& state) {
+  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, true), false);
+}
+void BM_SmallDocuments(benchmark::State& state) {
+  scan_against_the_limit(state, Documents(kSmallDocuments, kSmallBytes, false), true);
+}
 
-BENCHMARK(BM_ScanOfficeTextAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ScanAllHeadingsAgainstCat)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OfficeText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_AllHeadings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_SmallDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

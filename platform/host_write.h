@@ -1,0 +1,28 @@
+// Writing a whole run of bytes to a host file descriptor: a plain file, a
+// device, or a pipe that may be full for a while.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pc {
+
+struct Written {
+  size_t bytes = 0;     // written before it ended
+  std::string error;    // the host's error text; empty when all was written
+  bool gave_up = false; // wait() said to stop
+  bool all() const { return error.empty() && !gave_up; }
+};
+
+// Writes all of data. When fd takes no more for now (a non-blocking pipe
+// whose reader is behind), wait() is called, then the pipe is waited on for
+// at most a tenth of a second, and so on until it takes more; wait()
+// answering false gives up. Without wait() the pipe is simply waited on.
+Written write_all(int fd, const uint8_t* data, size_t n, const std::function<bool()>& wait = {});
+
+// The text of a host error number.
+std::string errno_text(int e);
+
+}  // namespace pc
