@@ -1,9 +1,10 @@
 # The Debian package, built with CPack from a Release build:
 #   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 #   cmake --build build/release && (cd build/release && cpack -G DEB)
-# Depends is worked out by dpkg-shlibdeps from the installed binaries; the
-# programs are built with Debian's flags (cmake/debian_flags.cmake). There
-# is no licence yet, and so no copyright file.
+# Depends is worked out by dpkg-shlibdeps from the installed binaries, and
+# names the font they draw PDFs with; the programs are built with Debian's
+# flags (cmake/debian_flags.cmake). There is no licence yet, and so no
+# copyright file.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -35,6 +36,8 @@ menus shows and builds the basic files that hold the menus.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beyond the libraries: the font of the PDF that a print queue gets.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, ncurses-term")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

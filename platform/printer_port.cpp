@@ -16,6 +16,7 @@
 
 #include "platform/host_write.h"
 #include "platform/pc.h"
+#include "platform/print_queue.h"
 #include "platform/visible_text.h"
 
 namespace pc {
@@ -76,6 +77,7 @@ PrinterPort::PrinterPort(std::optional<std::string> lpt1)
     : destination_(lpt1 ? *lpt1 : default_printer_destination()) {
   const std::string home = home_printer_file();
   default_file_ = !lpt1 && destination_ == home;
+  ask_server_ = default_file_;
   if (home.empty()) {
     fallback_problem_ = "there is no home directory for LPT1.PCL";
   } else if (home == destination_) {
@@ -155,7 +157,9 @@ std::string PrinterPort::finish() {
   finishing_ = true;
   waiting_said_ = false;
   flush();
-  if (command_) {
+  if (queue_) {
+    end_queue();
+  } else if (command_) {
     end_command();
   } else if (state_ == State::Open) {
     ::close(fd_);
@@ -172,6 +176,20 @@ std::string PrinterPort::where() const {
 }
 
 void PrinterPort::open_destination() {
+  if (ask_server_) {
+    ask_server_ = false;
+    const std::string queue = PrintQueue::default_queue([this] { return keep_waiting(); });
+    if (!queue.empty()) {
+      destination_ = "cups:" + queue;
+      default_file_ = false;
+      fallback_ = home_printer_file();
+      fallback_problem_.clear();
+    }
+  }
+  if (PrintQueue::names_queue(destination_)) {
+    open_queue();
+    return;
+  }
   if (is_command()) {
     start_command();
     return;
@@ -220,18 +238,60 @@ void PrinterPort::end_command() {
   fd_ = -1;
 }
 
+// While the destination takes nothing (a command's full pipe, a print
+// server that does not answer): the screen is kept current, and an ending
+// program gives up; at the end the user is told of the wait.
+bool PrinterPort::keep_waiting() {
+  if (finishing_) {
+    say_waiting();
+    return true;
+  }
+  return !wait_ || wait_();
+}
+
+void PrinterPort::open_queue() {
+  queue_ = std::make_unique<PrintQueue>(destination_);
+  std::string why;
+  if (!queue_->open([this] { return keep_waiting(); }, why)) {
+    queue_.reset();
+    fail_over(why);
+    return;
+  }
+  has_status_ = false;  // the server spools: never busy
+  state_ = State::Open;
+}
+
+void PrinterPort::end_queue() {
+  std::string why;
+  if (!queue_->end([this] { return keep_waiting(); }, why)) {
+    queue_failed(why);
+    return;
+  }
+  queue_said_ += queue_->report();
+  queue_.reset();
+  state_ = State::Closed;
+}
+
+// The queue is given up: what it did not take goes to the fallback file.
+void PrinterPort::queue_failed(const std::string& why) {
+  fail_over(why);
+  queue_->give_back([this](const std::vector<uint8_t>& bytes) { keep_in_fallback(bytes.data(), bytes.size()); });
+  queue_said_ += queue_->report();
+  queue_.reset();
+}
+
 void PrinterPort::deliver(const uint8_t* bytes, size_t n) {
   if (given_up_) return;
   if (state_ == State::Closed) open_destination();
+  if (state_ == State::Open && queue_) {
+    std::string why;
+    if (!queue_->take(bytes, n, [this] { return keep_waiting(); }, why)) queue_failed(why);
+    page_done(bytes, n);
+    return;
+  }
   if (state_ == State::Open) {
     if (command_) command_->keep(bytes, n);
-    const Written w = write_all(fd_, bytes, n, [this] {
-      if (finishing_) {
-        say_waiting();
-        return true;
-      }
-      return !wait_ || wait_();
-    });
+    const Written w = write_all(fd_, bytes, n, [this] { return keep_waiting(); });
     delivered_ += w.bytes;
     if (w.all()) {
       page_done(bytes, n);
@@ -328,6 +388,8 @@ void PrinterPort::keep_sent_in_fallback() {
 std::string PrinterPort::report() {
   std::string r;
   const auto line = [&r](const std::string& s) { r += "LPT1: " + s + "\n"; };
+  r += queue_said_;
+  queue_said_.clear();
   if (!problem_.empty() && !problem_told_) line(problem_);
   problem_told_ = true;
   for (const std::string& note : page_notes_) line(note);

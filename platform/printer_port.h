@@ -1,6 +1,8 @@
 // The first parallel printer, LPT1, as a Linux user reaches it: a device
-// (/dev/lp0, /dev/usb/lp0), a file appended to, or "|command" taking the raw
-// bytes on its standard input (run with /bin/sh -c, see print_command.h).
+// (/dev/lp0, /dev/usb/lp0), a file appended to, "|command" taking the raw
+// bytes on its standard input (run with /bin/sh -c, see print_command.h),
+// or "cups:QUEUE", a queue of the print server ("cups:" alone: the user's
+// default queue), which gets a job per page (print_queue.h).
 //
 // Bytes are held until a form feed ends a page, until flush() (the terminal
 // machine calls it before every key wait) or until finish(); a page is never
@@ -34,8 +36,12 @@ namespace pc {
 std::string home_printer_file();
 // Where LPT1 leads when it is not set: /dev/lp0 when it is there and
 // writable, otherwise the home directory's LPT1.PCL. Never the current
-// directory: the heading printer scans it.
+// directory: the heading printer scans it. The port, when it first prints
+// there, asks the print server for a default queue and prints on that
+// instead when there is one.
 std::string default_printer_destination();
+
+class PrintQueue;
 
 class PrinterPort {
  public:
@@ -80,6 +86,10 @@ class PrinterPort {
   void open_destination();
   void start_command();
   void end_command();
+  void open_queue();
+  void end_queue();
+  void queue_failed(const std::string& why);
+  bool keep_waiting();
   void deliver(const uint8_t* bytes, size_t n);
   void page_done(const uint8_t* bytes, size_t n);
   void note_page(const std::string& what);
@@ -89,9 +99,11 @@ class PrinterPort {
   void keep_sent_in_fallback();
   std::string report();
 
-  std::string destination_;      // a path, or "|command"
+  std::string destination_;      // a path, "|command" or "cups:QUEUE"
   bool default_file_ = false;    // LPT1 unset and no /dev/lp0: the user is told where the pages are
   std::string fallback_;         // LPT1.PCL at home, unless that is the destination
+  bool ask_server_ = false;      // LPT1 unset and no /dev/lp0: a default queue, if any, comes first
+  std::unique_ptr<PrintQueue> queue_;
 
   State state_ = State::Closed;
   int fd_ = -1;
@@ -116,6 +128,7 @@ class PrinterPort {
   std::string problem_;  // why the destination was given up
   std::vector<std::string> page_notes_;
   std::string command_said_;
+  std::string queue_said_;  // the jobs a queue took
   size_t delivered_ = 0;
   size_t kept_ = 0;  // bytes appended to the fallback file
   size_t lost_ = 0;

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
@@ -26,22 +27,30 @@ void put_all(pc::PrinterPort& port, const std::string& s) {
   for (unsigned char c : s) port.put(c);
 }
 
-// A scratch directory that is also $HOME, where LPT1.PCL goes.
+// A scratch directory that is also $HOME, where LPT1.PCL goes; the print
+// server, which LPT1 unset asks for a default queue, is a socket that is
+// not there: no test prints on a real printer. (The print queue tests run
+// a server of their own: tests/printing/.)
 class PrinterPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* h = std::getenv("HOME")) old_home_ = h;
+    for (auto& [name, old] : saved_) {
+      if (const char* v = std::getenv(name)) old = v;
+    }
     setenv("HOME", dir_.c_str(), 1);
+    setenv("CUPS_SERVER", (dir_ / "no-print-server").c_str(), 1);
   }
   void TearDown() override {
-    if (old_home_) setenv("HOME", old_home_->c_str(), 1);
-    else unsetenv("HOME");
+    for (const auto& [name, old] : saved_) {
+      if (old) setenv(name, old->c_str(), 1);
+      else unsetenv(name);
+    }
   }
   fs::path home_file() const { return dir_ / "LPT1.PCL"; }
 
   TempDir scratch_{"lpt1-test-"};
   fs::path dir_ = scratch_.path();
-  std::optional<std::string> old_home_;
+  std::pair<const char*, std::optional<std::string>> saved_[2] = {{"HOME", {}}, {"CUPS_SERVER", {}}};
 };
 
 TEST_F(PrinterPortTest, AFileIsAppendedToPageByPage) {

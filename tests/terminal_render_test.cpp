@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/terminal/cell_style.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

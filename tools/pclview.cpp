@@ -1,90 +1,210 @@
-// pclview: shows a captured printer stream as plain-text pages.
-//   pclview [FILE]       FILE, or standard input when it is absent or "-"
+// pclview: the pages of a captured printer stream, as a PCL printer would
+// put them out, shown as plain text or written as a PDF.
+//   pclview [--text | --pdf] [-o OUT] [FILE]
 //   pclview --help | --version
 // For example: LPT1=/tmp/pages.pcl headscan; pclview /tmp/pages.pcl
-// Exit status: 0 done, 1 the input cannot be read or the output written,
-// 2 a wrong argument.
+// The stream is read and drawn a sheet at a time: memory does not grow
+// with its length. Exit status: 0 done, 1 the input cannot be read or the
+// output made or written, 2 a wrong argument.
+#include <getopt.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
-#include <string_view>
+#include <vector>
 
+#include "platform/paper/paper_size.h"
+#include "platform/paper/pcl_sheets.h"
+#include "platform/paper/pdf_sheets.h"
+#include "platform/paper/sheet_text.h"
 #include "platform/visible_text.h"
-#include "tools/pclview.h"
 
 namespace {
 
-constexpr const char* kUsage = "Usage: pclview [FILE]\n";
-constexpr const char* kHelp =
-    "Shows a printer stream captured from LPT1 (FILE, or standard input when\n"
-    "FILE is absent or -) as plain-text pages: a \"---- page n ----\" line\n"
-    "begins each page, and underlined text is marked with ^ on the line below.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the stream was shown, 1 when FILE cannot be read or\n"
-    "the output cannot be written, 2 on a wrong argument.\n";
+constexpr const char* kUsage = "Usage: pclview [--text | --pdf] [-o OUT] [FILE]\n";
+constexpr size_t kChunk = 64 * 1024;
+
+std::string help_text() {
+  std::string problem;
+  const pc::Paper paper = pc::system_paper(problem);
+  return std::string(kUsage) +
+         "Shows the pages of a printer stream captured from LPT1 (FILE, or standard\n"
+         "input when FILE is absent or -) as a PCL printer puts them out: as plain\n"
+         "text, where a \"---- page n ----\" line begins each page and underlined\n"
+         "text is marked with ^ on the line below, or as a PDF.\n"
+         "\n"
+         "      --text         end each page with a form feed instead of beginning it\n"
+         "                     with a page line (for lp, enscript, a pager that pages)\n"
+         "      --pdf          write a PDF: the text in a monospaced font, underlines\n"
+         "                     drawn, 10 characters and 6 lines per inch\n"
+         "  -o, --output=OUT   write to OUT instead of standard output\n"
+         "  -h, --help         show this help and exit\n"
+         "      --version      show the version and exit\n"
+         "\n"
+         "The paper is the system's (PAPERSIZE, /etc/papersize), here " +
+         pc::visible_text(paper.name) + ": " + std::to_string(pc::sheet_lines(paper)) + " lines of " +
+         std::to_string(pc::sheet_columns(paper)) +
+         " columns.\n"
+         "A page that runs past its last line goes on to the next sheet, as the\n"
+         "printer ejects it by itself; in the PDF, a line longer than the sheet is\n"
+         "wide goes on in the next line.\n"
+         "\n"
+         "Where the heading printer's pages go, by the printer you have:\n"
+         "  a PCL printer  LPT1=/dev/usb/lp0 headscan\n"
+         "  a print queue  LPT1=cups:QUEUE headscan    (cups: alone: your default\n"
+         "                 queue; a job per page, PCL if the queue takes it, or PDF)\n"
+         "  a PDF          LPT1=~/pages.pcl headscan\n"
+         "                 pclview --pdf -o pages.pdf ~/pages.pcl\n"
+         "  no printer     LPT1=~/pages.pcl headscan; pclview ~/pages.pcl | less\n"
+         "\n"
+         "Exit status: 0 when the pages were written, 1 when FILE cannot be read or\n"
+         "the output cannot be made or written, 2 on a wrong argument.\n";
+}
 
 int wrong_argument(const std::string& what) {
   std::fprintf(stderr, "pclview: %s\n%sTry 'pclview --help' for more information.\n", what.c_str(), kUsage);
   return 2;
 }
 
-bool read_all(std::FILE* f, std::string& data) {
-  char chunk[1 << 16];
+int failed(const std::string& what) {
+  std::fprintf(stderr, "pclview: %s\n", what.c_str());
+  return 1;
+}
+
+int show_and_exit(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+struct Options {
+  bool form_feeds = false;
+  bool pdf = false;
+  const char* output = nullptr;
+  const char* file = nullptr;
+};
+
+int convert(const Options& o) {
+  std::string problem;
+  const pc::Paper paper = pc::system_paper(problem);
+  if (!problem.empty()) std::fprintf(stderr, "pclview: %s\n", pc::visible_text(problem).c_str());
+
+  const bool from_stdin = !o.file || std::strcmp(o.file, "-") == 0;
+  // A file name may hold any byte: it is shown with its control bytes escaped.
+  const std::string in_label = from_stdin ? "standard input" : pc::visible_text(o.file);
+  std::FILE* in = from_stdin ? stdin : std::fopen(o.file, "rb");
+  if (!in) return failed("cannot open " + in_label + ": " + std::strerror(errno));
+  const std::string out_label = o.output ? pc::visible_text(o.output) : "the output";
+  std::FILE* out = o.output ? std::fopen(o.output, "wb") : stdout;
+  if (!out) {
+    const int e = errno;
+    if (!from_stdin) std::fclose(in);
+    return failed("cannot open " + out_label + ": " + std::strerror(e));
+  }
+
+  int write_errno = 0;
+  const auto write = [&](const void* data, size_t n) {
+    if (write_errno == 0 && std::fwrite(data, 1, n, out) != n) write_errno = errno ? errno : EIO;
+    return write_errno == 0;
+  };
+  std::unique_ptr<pc::PdfSheets> pdf;
+  if (o.pdf) pdf = std::make_unique<pc::PdfSheets>(paper, write);
+  std::string text;
+  long number = 0;
+  const pc::SheetBreak style = o.form_feeds ? pc::SheetBreak::FormFeed : pc::SheetBreak::PageLine;
+  pc::PclSheets sheets(pc::sheet_lines(paper), [&](const pc::Sheet& sheet) {
+    if (pdf) {
+      pdf->add(sheet);
+      return;
+    }
+    pc::append_sheet_text(text, sheet, ++number, style);
+    if (text.size() >= kChunk) {
+      write(text.data(), text.size());
+      text.clear();
+    }
+  });
+
+  std::vector<uint8_t> chunk(kChunk);
   size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.append(chunk, n);
-  return !std::ferror(f);
+  while (write_errno == 0 && (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) sheets.feed(chunk.data(), n);
+  const int read_errno = std::ferror(in) ? errno : 0;
+  if (!from_stdin) std::fclose(in);
+  sheets.end();
+  write(text.data(), text.size());
+  std::string why;
+  const bool made = !pdf || pdf->finish(why);
+  if (pdf) {
+    pdf.reset();
+    pc::release_drawing_caches();
+  }
+  if (std::fflush(out) != 0 && write_errno == 0) write_errno = errno;
+  if (o.output && std::fclose(out) != 0 && write_errno == 0) write_errno = errno;
+
+  std::string error;
+  if (read_errno != 0) {
+    error = "cannot read " + in_label + ": " + std::strerror(read_errno);
+  } else if (write_errno != 0) {
+    error = "cannot write " + out_label + ": " + std::strerror(write_errno);
+  } else if (!made) {
+    error = "cannot make the PDF: " + why;
+  }
+  if (error.empty()) return 0;
+  // A PDF cut short is no PDF.
+  if (o.output && o.pdf) std::remove(o.output);
+  return failed(error);
+}
+
+int run(int argc, char** argv) {
+  enum { kText = 256, kPdf, kVersion };
+  static const option longs[] = {
+      {"text", no_argument, nullptr, kText},       {"pdf", no_argument, nullptr, kPdf},
+      {"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0},
+  };
+  Options o;
+  opterr = 0;  // the messages are ours, with the argument made visible
+  for (;;) {
+    const int c = getopt_long(argc, argv, ":ho:", longs, nullptr);
+    if (c == -1) break;
+    switch (c) {
+      case 'h':
+        return show_and_exit(help_text());
+      case kVersion:
+        return show_and_exit("pclview (Tollbrook utilities) " TOLLBROOK_VERSION "\n");
+      case kText:
+        o.form_feeds = true;
+        break;
+      case kPdf:
+        o.pdf = true;
+        break;
+      case 'o':
+        o.output = optarg;
+        break;
+      case ':':
+        return wrong_argument("option '" + pc::visible_text(argv[optind - 1]) + "' needs a value");
+      default: {
+        const std::string arg = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
+        return wrong_argument("unknown option '" + pc::visible_text(arg) + "'");
+      }
+    }
+  }
+  if (o.form_feeds && o.pdf) return wrong_argument("--text and --pdf do not go together");
+  if (argc - optind > 1) return wrong_argument("one file at most");
+  if (optind < argc) o.file = argv[optind];
+  if (o.pdf && !o.output && isatty(STDOUT_FILENO))
+    return wrong_argument("a PDF is not written to a terminal: name a file with -o OUT, or redirect the output");
+  return convert(o);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* file = nullptr;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (!options_done && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        options_done = true;
-      } else if (arg == "-h" || arg == "--help") {
-        std::fputs(kUsage, stdout);
-        std::fputs(kHelp, stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-      } else if (arg == "--version") {
-        std::fputs("pclview (Tollbrook utilities) " TOLLBROOK_VERSION "\n", stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
-      } else {
-        return wrong_argument("unknown option '" + pc::visible_text(arg) + "'");
-      }
-      continue;
-    }
-    if (file) return wrong_argument("one file at most");
-    file = argv[i];
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return failed("out of memory");
   }
-
-  std::string data;
-  const bool from_stdin = !file || std::strcmp(file, "-") == 0;
-  // A file name may hold any byte: it is shown with its control bytes escaped.
-  const std::string label = from_stdin ? "standard input" : pc::visible_text(file);
-  std::FILE* in = from_stdin ? stdin : std::fopen(file, "rb");
-  if (!in) {
-    std::fprintf(stderr, "pclview: cannot open %s: %s\n", label.c_str(), std::strerror(errno));
-    return 1;
-  }
-  const bool read = read_all(in, data);
-  const int read_errno = errno;
-  if (!from_stdin) std::fclose(in);
-  if (!read) {
-    std::fprintf(stderr, "pclview: cannot read %s: %s\n", label.c_str(), std::strerror(read_errno));
-    return 1;
-  }
-  const std::string text = pclview::pcl_to_text(data);
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "pclview: cannot write the output: %s\n", std::strerror(errno));
-    return 1;
-  }
-  return 0;
 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Runs the terminal and install tests many times in a row as the test
-# command runs them (ctest -j, one job a core), once on the machine as it
-# is and once while every core is kept busy by stress-ng, which this script
-# starts and stops: a test that counts on the machine's speed fails here.
+# Runs the terminal, print queue and install tests many times in a row as
+# the test command runs them (ctest -j, one job a core), once on the
+# machine as it is and once while every core is kept busy by stress-ng,
+# which this script starts and stops: a test that counts on the machine's
+# speed fails here.
 # By hand, on a build of the tests (./test.sh makes build/test).
 #
 #   tools/repeat-tests.sh [-n COUNT] [-b BUILD_DIR] [-R REGEX]
 #
 #   -n COUNT   runs of each test (default 30); a test stops at its first failure
 #   -b DIR     the build directory (default build/test)
-#   -R REGEX   the tests (default '^(terminal|install)\.')
+#   -R REGEX   the tests (default '^(terminal|printing|install)\.')
 #
 # Ends non-zero when any run failed.
 set -uo pipefail
@@ -17,7 +18,7 @@ cd "$(dirname "$0")/.."
 
 count=30
 build=build/test
-regex='^(terminal|install)\.'
+regex='^(terminal|printing|install)\.'
 while getopts "n:b:R:" opt; do
   case $opt in
     n) count=$OPTARG ;;

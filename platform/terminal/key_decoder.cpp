@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/scan_codes.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 
 namespace pc {
 namespace {

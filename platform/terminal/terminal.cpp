@@ -20,7 +20,7 @@
 #include "platform/printer_port.h"
 #include "platform/scan_codes.h"
 #include "platform/terminal/cell_style.h"
-#include "platform/terminal/cp437.h"
+#include "platform/cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/size_notice.h"
 #include "platform/terminal/terminal_type.h"

@@ -3,13 +3,15 @@
 # inspects it with dpkg-deb. The control fields: the package's name, the
 # project's version, this machine's architecture, a maintainer, a
 # description, and a Depends that dpkg-shlibdeps worked out, naming (with a
-# version) the package of every shared library the programs need, the
-# ncurses and C++ runtime libraries among them. The contents: the programs
-# (stripped, without a .comment section, and hardened as Debian builds
-# them: read-only relocations bound at the start, the stack protector,
-# fortified calls), their manual pages, the examples, the README and the
-# changelog, all under /usr and owned by root. Last, lintian -EvIL +pedantic
-# finds nothing but the missing copyright file: there is no licence yet.
+# version where the library's package gives one) the package of every
+# shared library the programs need (the ncurses and C++ runtime libraries
+# among them), and the font the PDFs are drawn with. The contents: the
+# programs (stripped, without a .comment section, and hardened as Debian
+# builds them: read-only relocations bound at the start, the stack
+# protector, fortified calls), their manual pages, the examples, the README
+# and the changelog, all under /usr and owned by root. Last, lintian -EvIL
+# +pedantic finds nothing but the missing copyright file: there is no
+# licence yet.
 # Usage: package_test.sh BUILD_DIR VERSION PROGRAM...
 set -u
 build=${1:?usage: package_test.sh BUILD_DIR VERSION PROGRAM...}
@@ -47,18 +49,19 @@ description=$(field Description)
 [ -n "$(head -n1 <<<"$description")" ] && [ "$(wc -l <<<"$description")" -ge 3 ] \
   || fail "Description without a summary and a long text: [$description]"
 
-# Depends: every package named once, with a version; among them the
-# ncurses and C++ runtime libraries and the C library.
+# Depends: every package named once, with a version or none; among them
+# the libraries the programs are built on, and the PDF's font.
 depends=$(field Depends)
 mapfile -t deps < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//;s/ *$//')
 declare -A named=()
 for d in "${deps[@]}"; do
   [ -n "$d" ] || { fail "Depends is empty"; continue; }
   name=${d%% *}
-  [[ $d =~ ^[a-z0-9.+-]+\ \(\>=\ [^\)]+\)$ ]] || fail "Depends entry without a version: [$d]"
+  [[ $d =~ ^[a-z0-9.+-]+(\ \(\>=\ [^\)]+\))?$ ]] || fail "Depends entry not a package and a version: [$d]"
+  [ -z "${named[$name]:-}" ] || fail "Depends names $name twice: [$depends]"
   named[$name]=1
 done
-for lib in libncursesw6 libtinfo6 libstdc++6 libc6; do
+for lib in libncursesw6 libtinfo6 libstdc++6 libc6 fonts-dejavu-core; do
   [ -n "${named[$lib]:-}" ] || fail "Depends lacks $lib: [$depends]"
 done
 # The same line as a user reads it in the package's information.

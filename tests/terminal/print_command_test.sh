@@ -15,8 +15,7 @@ set -u
 
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 bin=$build/headscan/headscan
-pclview=$build/tools/pclview
-[[ -x $bin && -x $pclview ]] || { echo "FAIL: no headscan or pclview in $build"; exit 1; }
+[[ -x $bin ]] || { echo "FAIL: no headscan in $build"; exit 1; }
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
 demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 
@@ -60,7 +59,9 @@ scan_all() {
 ended() { [ -s "$work/$1.rc" ]; }
 rc_of() { cat "$work/$1.rc" 2>/dev/null; }
 err_has() { grep -qF -- "$2" "$work/$1.err" 2>/dev/null; }
-pages_in() { "$pclview" "$1" 2>/dev/null | grep -c -- "^---- page" || true; }
+# The pages the program sent: its form feeds (on paper, and in pclview, a
+# page longer than a sheet is more sheets).
+pages_in() { [ -e "$1" ] && tr -cd '\f' <"$1" | wc -c || echo 0; }
 alive() { kill -0 "$(cat "$work/$1.pid")" 2>/dev/null; }
 
 demo_drive=$work/demo

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -12,5 +13,8 @@ extern const char32_t kCp437ToUnicode[256];
 // The byte 80h-FFh that shows code point u, or -1 when none does. Typed
 // characters beyond ASCII come in this way.
 int cp437_from_unicode(char32_t u);
+
+// Appends code point u (below U+10000, as the table's are) to out in UTF-8.
+void append_utf8(std::string& out, char32_t u);
 
 }  // namespace pc

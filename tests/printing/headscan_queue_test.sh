@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# The heading printer on print queues of a print server of the test's own
+# (print_server.sh), under tmux: the demo documents scanned with LPT1 a
+# file, then with LPT1=cups:RAW and LPT1=cups:PDFQ. The raw queue's jobs
+# hold exactly the file's bytes, a job per page; the PDF queue's jobs are
+# one sheet per document, whose text has each heading that pclview shows
+# for it. pclview --pdf of the file has a sheet for each page, with its
+# text. At its end the program says where its pages went. Ctrl-C while the
+# server does not answer ends the program without waiting for the answer.
+# $1: the build directory.
+set -euo pipefail
+
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+bin=$build/headscan/headscan
+pclview=$build/tools/pclview
+[[ -x $bin && -x $pclview ]] || { echo "no headscan or pclview in $build" >&2; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+demo=$(cd "$here/../../demo" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/headscan_queue.XXXXXX")
+sock=headscan_queue_$$
+. "$here/../terminal/tmux_lib.sh"
+. "$here/print_server.sh"
+. "$here/../tools/pdf_text.sh"
+trap 'stop_print_server; tmux_cleanup' EXIT
+start_print_server || { echo "FAIL: the print server does not start"; exit 1; }
+export HOME=$work/home PAPERSIZE=a4
+mkdir -p "$HOME"
+
+drive=$work/c
+mkdir "$drive"
+cp "$demo"/XDAT115.TXT "$demo"/XDAT116.TXT "$demo"/documents/*.TXT "$drive"/
+
+# scan NAME LPT1: every file of the directory printed, then Esc.
+scan() {
+  local name=$1 lpt1=$2
+  start_session "$name" "$drive" \
+    "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' LPT1='$lpt1' '$bin' 2>'$work/$name.err'; echo \$? >'$work/$name.rc'"
+  expect_row "$name" 20 "Press ENTER When Ready" "$name: home menu"
+  tmx send-keys -t "$name" Enter
+  expect_row "$name" 21 "Enter Number of Files To Scan" "$name: scan menu"
+  tmx send-keys -t "$name" 0 Enter
+  expect_row "$name" 22 "Unable to Open File" "$name: the directory scanned"
+  tmx send-keys -t "$name" Enter
+  expect_row "$name" 20 "Press ENTER When Ready" "$name: back home"
+  tmx send-keys -t "$name" Escape
+  wait_for pane_dead "$name" && pass "$name: Esc ends the program" || fail "$name: still running after Esc"
+  [[ $(cat "$work/$name.rc" 2>/dev/null) == 0 ]] || fail "$name: exit code $(cat "$work/$name.rc" 2>/dev/null)"
+}
+# says NAME TEXT: the program's words after its end (on standard error).
+says() { grep -qF -- "$2" "$work/$1.err"; }
+
+scan file "$work/pages.pcl"
+pages=$("$pclview" "$work/pages.pcl")
+count=$(grep -c '^---- page' <<<"$pages" || true)
+[[ $count == 6 ]] && pass "the file holds six pages" || fail "the file holds $count pages"
+
+scan raw cups:RAW
+if wait_for_jobs RAW 6 && [[ $(job_count RAW) == 6 ]] && cmp -s <(jobs_of RAW | xargs cat) "$work/pages.pcl"; then
+  pass "the raw queue's six jobs hold exactly the bytes of the file"
+else
+  fail "the raw queue: $(job_count RAW) jobs, $(jobs_of RAW | xargs cat | wc -c) of $(wc -c <"$work/pages.pcl") bytes"
+fi
+says raw "LPT1: 6 jobs (PCL) went to the print queue RAW: jobs" && pass "raw: says where the pages went" \
+  || fail "raw: the end says: $(cat "$work/raw.err")"
+
+scan pdf cups:PDFQ
+wait_for_jobs PDFQ 6 || true
+mapfile -t pdfs < <(jobs_of PDFQ)
+[[ ${#pdfs[@]} == 6 ]] && pass "the PDF queue got six jobs" || fail "the PDF queue got ${#pdfs[@]} jobs"
+for i in "${!pdfs[@]}"; do
+  page=$((i + 1))
+  [[ $(page_count "${pdfs[i]}") == 1 ]] || fail "PDF job $page: $(page_count "${pdfs[i]}") pages"
+  got=$(pdftotext -layout "${pdfs[i]}" - 2>/dev/null | sed 's/^ *//; s/ *$//')
+  missing=0
+  while IFS= read -r line; do
+    line=$(sed 's/^ *//; s/ *$//' <<<"$line")
+    [[ -z $line ]] || grep -qxF -- "$line" <<<"$got" || { missing=1; fail "PDF job $page lacks '$line'"; }
+  done < <(text_page "$pages" "$page")
+  ((missing)) || pass "PDF job $page: $(text_page "$pages" "$page" | sed -n 2p | sed 's/^ *//'), each heading"
+done
+says pdf "LPT1: 6 jobs (PDF) went to the print queue PDFQ: jobs" && pass "pdf: says where the pages went" \
+  || fail "pdf: the end says: $(cat "$work/pdf.err")"
+
+# A server that takes the connection and never answers (stopped): while
+# the program waits for it, Ctrl-C ends the program at once, without the
+# ten seconds' time limit, and the end says why.
+pending() { [ "$(grep -c " $CUPS_SERVER\$" /proc/net/unix)" -ge 2 ]; }
+kill -STOP "$server_pid"
+start_session hung "$drive" \
+  "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' LPT1=cups:RAW '$bin' 2>'$work/hung.err'; echo \$? >'$work/hung.rc'"
+expect_row hung 20 "Press ENTER When Ready" "hung: home menu"
+tmx send-keys -t hung Enter
+expect_row hung 21 "Enter Number of Files To Scan" "hung: scan menu"
+tmx send-keys -t hung 0 Enter
+if wait_for pending; then
+  tmx send-keys -t hung C-c
+  wait_for pane_dead hung || fail "hung: still running after Ctrl-C"
+  if says hung "the program was ended before the print server $CUPS_SERVER answered" &&
+     ! says hung "did not answer within"; then
+    pass "hung: Ctrl-C while the server does not answer ends the program at once"
+  else
+    fail "hung: the end says: $(cat "$work/hung.err")"
+  fi
+else
+  fail "hung: the program never asked the print server"
+fi
+kill -CONT "$server_pid"
+
+# The file's pages as a PDF: a sheet per page, with its text.
+"$pclview" --pdf -o "$work/pages.pdf" "$work/pages.pcl"
+[[ $(page_count "$work/pages.pdf") == 6 ]] && pass "pclview --pdf: six sheets" \
+  || fail "pclview --pdf: $(page_count "$work/pages.pdf") sheets"
+for page in 1 2 3 4 5 6; do
+  [[ $(sheet_text "$work/pages.pdf" $page) == "$(text_page "$pages" $page)" ]] \
+    || fail "pclview --pdf: sheet $page differs from its text page"
+done
+
+if ((fails > 0)); then
+  echo "--- pages:"
+  echo "$pages"
+  exit 1
+fi
+echo "all passed"

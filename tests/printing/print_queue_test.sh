@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# The printer port on print queues of a real print server of the test's
+# own (print_server.sh), through lpt1_probe: a job per page, raw PCL to a
+# raw queue and PDF to a queue that takes no PCL; the default queue as lp
+# finds it (LPDEST, PRINTER, the server's default), also for LPT1 unset;
+# and the failures: no such queue (or a name no queue can have), a job
+# refused, the server gone in the middle of the run, a server that does not
+# answer. Whatever a queue did
+# not take is in the fallback file, byte for byte, the message names the
+# queue and the server's reason, and nothing hangs.
+# $1: the build directory.
+set -u
+build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
+probe=$build/tests/lpt1_probe
+[ -x "$probe" ] || { echo "no lpt1_probe in $build" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/print_queue_test.XXXXXX")
+. "$(dirname "$0")/print_server.sh"
+trap 'stop_print_server; rm -rf "$work"' EXIT
+fails=0
+fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
+pass() { echo "ok: $*"; }
+
+start_print_server || { echo "FAIL: the print server does not start"; exit 1; }
+export HOME=$work/home
+mkdir -p "$HOME"
+fallback=$HOME/LPT1.PCL
+printf 'PAGE ONE\r\n\f' >"$work/p1"
+printf '\x1b&a5CPAGE TWO\f' >"$work/p2"
+printf 'TAIL' >"$work/p3"
+cat "$work/p1" "$work/p2" "$work/p3" >"$work/all"
+
+# probe LPT1 ARG...: runs the probe with that LPT1 (unset when empty) and
+# the variables of $with, bounded; its report in $work/said, its status in
+# $rc.
+unset LPT1 LPDEST PRINTER
+with=()
+probe() {
+  local lpt1=$1; shift
+  rm -f "$fallback"
+  env "${with[@]}" ${lpt1:+"LPT1=$lpt1"} timeout 120 "$probe" "$@" >"$work/said" 2>&1
+  rc=$?
+}
+said() { grep -qF -- "$1" "$work/said"; }
+new_jobs() { jobs_of "$1" | tail -n +$(($2 + 1)); }
+
+# A job per page: the tail without a form feed goes at the end.
+before=$(job_count RAW)
+probe cups:RAW "$work/p1" "$work/p2" "$work/p3"
+wait_for_jobs RAW $((before + 3))
+if [ $rc -eq 0 ] && [ "$(new_jobs RAW "$before" | wc -l)" -eq 3 ] &&
+   cmp -s <(new_jobs RAW "$before" | xargs cat) "$work/all" && [ ! -e "$fallback" ] &&
+   said "3 jobs (PCL) went to the print queue RAW"; then
+  pass "a raw queue gets each page as it is, a job each"
+else
+  fail "raw queue: rc=$rc, jobs: $(new_jobs RAW "$before" | wc -l), said: $(cat "$work/said")"
+fi
+
+before=$(job_count PDFQ)
+probe cups:PDFQ "$work/p1" "$work/p2"
+wait_for_jobs PDFQ $((before + 2))
+mapfile -t pdfs < <(new_jobs PDFQ "$before")
+if [ $rc -eq 0 ] && [ ${#pdfs[@]} -eq 2 ] && said "2 jobs (PDF) went to the print queue PDFQ" &&
+   [ "$(pdfinfo "${pdfs[0]}" 2>/dev/null | awk '/^Pages:/ {print $2}')" = 1 ] &&
+   [ "$(pdftotext "${pdfs[0]}" - 2>/dev/null | grep -v '^\s*$')" = "PAGE ONE" ] &&
+   [ "$(pdftotext "${pdfs[1]}" - 2>/dev/null | grep -v '^\s*$')" = "PAGE TWO" ]; then
+  pass "a queue without PCL gets each page as a PDF of one sheet"
+else
+  fail "PDF queue: rc=$rc, jobs ${#pdfs[@]}, said: $(cat "$work/said")"
+fi
+
+# The default queue, as lp finds it.
+lpadmin -d PDFQ
+for c in "LPDEST=RAW PRINTER=PDFQ:RAW" "PRINTER=RAW:RAW" ":PDFQ"; do
+  read -ra with <<<"${c%%:*}"
+  queue=${c##*:}
+  before=$(job_count "$queue")
+  probe cups: "$work/p1"
+  if wait_for_jobs "$queue" $((before + 1)) && said "went to the print queue $queue"; then
+    pass "cups: with ${with[*]:-neither LPDEST nor PRINTER} prints on $queue"
+  else
+    fail "cups: with ${with[*]:-neither}: said: $(cat "$work/said")"
+  fi
+done
+with=()
+if [ -w /dev/lp0 ]; then
+  echo "skipped: LPT1 unset, on this machine with a writable /dev/lp0"
+else
+  before=$(job_count PDFQ)
+  probe "" "$work/p1"
+  if wait_for_jobs PDFQ $((before + 1)) && [ ! -e "$fallback" ] && said "went to the print queue PDFQ"; then
+    pass "LPT1 unset and no /dev/lp0: the server's default queue"
+  else
+    fail "LPT1 unset: said: $(cat "$work/said")"
+  fi
+fi
+
+# Failures: the fallback file holds every byte no queue took.
+check_fallback() {
+  local what=$1 expected=$2; shift 2
+  local ok=1 text
+  [ $rc -eq 0 ] || ok=0
+  cmp -s "$fallback" "$expected" || ok=0
+  for text in "$@" "instead"; do said "$text" || ok=0; done
+  if [ $ok -eq 1 ]; then
+    pass "$what: the fallback file holds the pages, and the message says why"
+  else
+    fail "$what: rc=$rc, fallback $(wc -c <"$fallback" 2>/dev/null) of $(wc -c <"$expected") bytes, said: $(cat "$work/said")"
+  fi
+}
+probe cups:NOPE "$work/p1" "$work/p2" "$work/p3"
+check_fallback "no such queue" "$work/all" "the print queue NOPE" "does not exist"
+probe $'cups:RAW HTTP/1.1\r\nX: y' "$work/p1"
+check_fallback "a queue name that no queue can have" "$work/p1" "is not the name of a print queue"
+probe cups:REJ "$work/p1" "$work/p2"
+check_fallback "a queue that refuses jobs" <(cat "$work/p1" "$work/p2") "the print queue REJ did not take a job" \
+  "not accepting jobs"
+# No default: the default queue is deleted.
+lpadmin -p GONE -v "testcopy:$work/out/GONE" -E && lpadmin -d GONE && lpadmin -x GONE
+probe cups: "$work/p1"
+check_fallback "cups: without a default queue" "$work/p1" "there is no default print queue"
+
+# The server gone between two pages: the first is in the queue, the rest in
+# the fallback file.
+before=$(job_count RAW)
+rm -f "$work/go" "$fallback"
+LPT1=cups:RAW timeout 120 "$probe" "$work/p1" --wait "$work/go" "$work/p2" "$work/p3" >"$work/said" 2>&1 &
+probe_pid=$!
+wait_for_jobs RAW $((before + 1))
+stop_print_server
+touch "$work/go"
+wait $probe_pid
+rc=$?
+cmp -s <(new_jobs RAW "$before" | xargs cat) "$work/p1" || fail "the page before the server went is not in the queue"
+check_fallback "the server gone in the middle" <(cat "$work/p2" "$work/p3") "the print server $CUPS_SERVER cannot be reached"
+
+# A server that does not answer: stopped, so that it takes the connection
+# and never replies.
+start_print_server || fail "the print server does not start again"
+kill -STOP "$server_pid"
+probe cups:RAW "$work/p1"
+kill -CONT "$server_pid"
+check_fallback "a server that does not answer" "$work/p1" "did not answer within 10 seconds"
+
+[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
+exit $((fails > 0))
