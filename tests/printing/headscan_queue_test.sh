@@ -44,7 +44,7 @@ scan() {
   tmx send-keys -t "$name" Enter
   expect_row "$name" 20 "Press ENTER When Ready" "$name: back home"
   tmx send-keys -t "$name" Escape
-  wait_until 100 pane_dead "$name" && pass "$name: Esc ends the program" || fail "$name: still running after Esc"
+  wait_for pane_dead "$name" && pass "$name: Esc ends the program" || fail "$name: still running after Esc"
   [[ $(cat "$work/$name.rc" 2>/dev/null) == 0 ]] || fail "$name: exit code $(cat "$work/$name.rc" 2>/dev/null)"
 }
 # says NAME TEXT: the program's words after its end (on standard error).
@@ -93,9 +93,9 @@ expect_row hung 20 "Press ENTER When Ready" "hung: home menu"
 tmx send-keys -t hung Enter
 expect_row hung 21 "Enter Number of Files To Scan" "hung: scan menu"
 tmx send-keys -t hung 0 Enter
-if wait_until 100 pending; then
+if wait_for pending; then
   tmx send-keys -t hung C-c
-  wait_until 100 pane_dead hung || fail "hung: still running after Ctrl-C"
+  wait_for pane_dead hung || fail "hung: still running after Ctrl-C"
   if says hung "the program was ended before the print server $CUPS_SERVER answered" &&
      ! says hung "did not answer within"; then
     pass "hung: Ctrl-C while the server does not answer ends the program at once"

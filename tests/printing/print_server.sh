@@ -83,7 +83,8 @@ PPD
 
 server_answers() { lpstat -r 2>/dev/null | grep -q "is running"; }
 
-# Polls until a command succeeds: up to $1 tenths of a second.
+# Polls until a command succeeds: up to $1 tenths of a second, a bound that
+# only catches a hang.
 _until() {
   local tries=$1; shift
   for ((i = 0; i < tries; i++)); do
@@ -98,7 +99,7 @@ start_print_server() {
   export CUPS_SERVER=$cups/cups.sock
   /usr/sbin/cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >>"$cups/log/cupsd.out" 2>&1 &
   server_pid=$!
-  if ! _until 300 server_answers; then
+  if ! _until 1200 server_answers; then
     echo "the print server does not answer; its log:" >&2
     tail -n 20 "$cups/log/error_log" "$cups/log/cupsd.out" >&2 2>/dev/null
     return 1
@@ -124,5 +125,5 @@ stop_print_server() {
 jobs_of() { ls "$work/out/$1" 2>/dev/null | grep -v '\.part$' | sed "s|^|$work/out/$1/|"; }
 job_count() { jobs_of "$1" | wc -l; }
 _has_jobs() { [ "$(job_count "$1")" -ge "$2" ]; }
-# Waits until queue $1 has put out $2 jobs (a minute at most).
-wait_for_jobs() { _until 600 _has_jobs "$1" "$2"; }
+# Waits until queue $1 has put out $2 jobs (two minutes at most).
+wait_for_jobs() { _until 1200 _has_jobs "$1" "$2"; }

@@ -1,19 +1,23 @@
 // Test-only program for the terminal tests: draws a double-line box and a
 // reverse-video text, echoes typed characters and shows every keystroke it
 // receives as four hex digits. Ctrl-Q ends it; Ctrl-G rings the bell; Ctrl-X
-// changes nothing on the screen; Ctrl-E works for a second without reading
-// keys, then ends (keys typed meanwhile are left unread); Ctrl-D ends through
-// DOS function 4Ch; Ctrl-T throws an error; Ctrl-K aborts.
-//   KEYPROBE_TRACE=path  each keystroke is also appended to the file, and a
-//                        line "wait N" before each key wait, so a test can
-//                        tell what the probe has seen without the screen.
+// changes nothing on the screen; Ctrl-E is busy without reading keys until
+// three more keys are typed ahead, then ends (leaving them unread); Ctrl-D
+// ends through DOS function 4Ch; Ctrl-T throws an error; Ctrl-K aborts.
+//   KEYPROBE_TRACE=path  each keystroke is also appended to the file, after
+//                        a line "out N" (the bytes written to the terminal
+//                        so far), a line "wait N" before each key wait and
+//                        "busy" when Ctrl-E begins, so that a test can tell
+//                        what the probe has seen and sent without the screen.
 //   KEYPROBE_FILL=1      fills rows 1-3 with all 256 characters.
-#include <chrono>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <thread>
 
 #include "applib/app.h"
 #include "launch/run_on_terminal.h"
@@ -40,18 +44,49 @@ void write_at(pc::Machine& m, int row, int col, const char* s, uint8_t attr) {
   }
 }
 
-void trace(const char* path, const char* line) {
-  if (path == nullptr) return;
-  if (FILE* f = std::fopen(path, "a")) {
-    std::fputs(line, f);
-    std::fputc('\n', f);
-    std::fclose(f);
+// The trace file, and its own bytes, so that they can be told from the
+// terminal's.
+struct Trace {
+  const char* path = nullptr;
+  long long bytes = 0;
+
+  void line(const char* text) {
+    if (path == nullptr) return;
+    if (FILE* f = std::fopen(path, "a")) {
+      std::fputs(text, f);
+      std::fputc('\n', f);
+      if (std::fclose(f) == 0) bytes += static_cast<long long>(std::strlen(text)) + 1;
+    }
+  }
+
+  // Bytes written to the terminal so far: all the probe wrote, less the
+  // trace; -1 where the kernel does not count them.
+  long long terminal_bytes() const {
+    long long written = -1;
+    if (FILE* f = std::fopen("/proc/self/io", "r")) {
+      char text[64];
+      while (std::fgets(text, sizeof text, f)) {
+        if (std::sscanf(text, "wchar: %lld", &written) == 1) break;
+      }
+      std::fclose(f);
+    }
+    return written < 0 ? -1 : written - bytes;
+  }
+};
+
+// Busy without reading keys until this many are typed ahead, waiting for
+// them for a minute at most.
+void busy_until_typed_ahead(int bytes) {
+  for (int i = 0; i < 6000; ++i) {
+    int pending = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending >= bytes) return;
+    poll(nullptr, 0, 10);
   }
 }
 
 void probe(App& app) {
   pc::Machine& m = app.pc;
-  const char* trace_path = std::getenv("KEYPROBE_TRACE");
+  Trace trace{std::getenv("KEYPROBE_TRACE")};
   uint8_t* text = m.video_memory(pc::kColourSegment);
   // The frame: rows 4-8, columns 2-40.
   for (int c = 3; c < 40; ++c) {
@@ -79,14 +114,19 @@ void probe(App& app) {
   for (int wait = 1;; ++wait) {
     char line[32];
     std::snprintf(line, sizeof line, "wait %d", wait);
-    trace(trace_path, line);
+    trace.line(line);
     m.set_cursor(10, static_cast<uint8_t>(echo_col));
     const uint16_t key = m.read_key();
+    if (trace.path) {
+      std::snprintf(line, sizeof line, "out %lld", trace.terminal_bytes());
+      trace.line(line);
+    }
     std::snprintf(line, sizeof line, "%04X", key);
-    trace(trace_path, line);
+    trace.line(line);
     if (key == kCtrlQ) return;
     if (key == kCtrlE) {
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      trace.line("busy");
+      busy_until_typed_ahead(3);
       return;
     }
     if (key == kCtrlX) continue;

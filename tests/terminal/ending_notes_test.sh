@@ -35,7 +35,7 @@ start() {
 # standard error.
 expect_note() {
   local label=$1 line=$2
-  if ! wait_until 50 test -s "$work/$label.rc"; then
+  if ! wait_for test -s "$work/$label.rc"; then
     fail "$label: did not end: $(pane "$label" | head -3)"
     return
   fi
@@ -46,26 +46,26 @@ expect_note() {
 }
 
 start missing "$recpatch" "$work/c"
-wait_until 50 screen_has missing "File XDAT" || fail "missing: no dialogue"
+wait_for screen_has missing "File XDAT" || fail "missing: no dialogue"
 tmx send-keys -t missing 9 Enter
 expect_note missing "recpatch: XDAT9.TXT ($work/c/XDAT9.TXT): no such file"
 
 start start_abc "$recpatch" "$work/c"
-wait_until 50 screen_has start_abc "File XDAT" || fail "start_abc: no dialogue"
+wait_for screen_has start_abc "File XDAT" || fail "start_abc: no dialogue"
 tmx send-keys -t start_abc 3 Enter
-wait_until 50 screen_has start_abc "Start:" || fail "start_abc: no start offset asked"
+wait_for screen_has start_abc "Start:" || fail "start_abc: no start offset asked"
 tmx send-keys -t start_abc abc Enter
 expect_note start_abc "recpatch: start offset: not a number"
 
 start beyond "$recpatch" "$work/c"
-wait_until 50 screen_has beyond "File XDAT" || fail "beyond: no dialogue"
+wait_for screen_has beyond "File XDAT" || fail "beyond: no dialogue"
 tmx send-keys -t beyond 3 Enter
-wait_until 50 screen_has beyond "Start:" || fail "beyond: no start offset asked"
+wait_for screen_has beyond "Start:" || fail "beyond: no start offset asked"
 tmx send-keys -t beyond 385 Enter
 expect_note beyond "recpatch: start offset 385: beyond the end of the file (384 bytes)"
 
 start no_menus "$headscan" "$work/empty"
-if wait_until 50 screen_has no_menus "Basic File Missing 115"; then
+if wait_for screen_has no_menus "Basic File Missing 115"; then
   pass "no_menus: the screen says Basic File Missing 115"
 else
   fail "no_menus: $(pane no_menus | head -3)"
@@ -79,9 +79,9 @@ sample basic files: ./demo.sh headscan in the sources, or the examples named in 
 odd=$work/$'odd\e[2J'
 mkdir "$odd"
 start odd "$headscan" "$odd"
-wait_until 50 screen_has odd "Basic File Missing 115" || fail "odd: $(pane odd | head -3)"
+wait_for screen_has odd "Basic File Missing 115" || fail "odd: $(pane odd | head -3)"
 tmx send-keys -t odd Enter
-if wait_until 50 test -s "$work/odd.rc"; then
+if wait_for test -s "$work/odd.rc"; then
   grep -qF "($work/odd\\x1B[2J/XDAT115.TXT)" "$work/odd.err" && ! grep -q $'\e' "$work/odd.err" \
     && pass "odd: the directory's name is shown escaped" || fail "odd: stderr $(cat -v "$work/odd.err")"
 else

@@ -38,7 +38,7 @@ expect_row hs 8 "XDAT116.TXT" "last file listed at row 8"
 tmx send-keys -t hs Enter
 expect_row hs 20 "Press ENTER When Ready" "back home"
 tmx send-keys -t hs Escape
-if wait_until 50 pane_dead hs; then pass "Esc ends the program"; else fail "still running after Esc"; fi
+if wait_for pane_dead hs; then pass "Esc ends the program"; else fail "still running after Esc"; fi
 [[ $(cat "$work/rc" 2>/dev/null) == 0 ]] && pass "exit code 0" || fail "exit code $(cat "$work/rc" 2>/dev/null)"
 
 pages=$("$pclview" "$work/pages.pcl")

@@ -21,7 +21,9 @@ trap tmux_cleanup EXIT
 
 # The wrapper the pane runs: records the terminal modes, runs the probe,
 # records them again, and reports. The probe's pid is left in a file so
-# that signals can be sent to it alone.
+# that signals can be sent to it alone. Like a shell, it says on the
+# terminal when the probe has stopped and when it has ended: what the probe
+# wrote before is on the pane by then.
 cat >"$work/wrapper.sh" <<'EOF'
 #!/usr/bin/env bash
 label=$1 probe=$2 dir=$3
@@ -33,7 +35,8 @@ rc=$?
 while [ $rc -eq 148 ]; do
   # Stopped (Ctrl-Z): the shell has the terminal; resume when told to.
   stty -g >"$dir/$label.stopped"
-  for ((i = 0; i < 100; i++)); do [ -e "$dir/$label.go" ] && break; sleep 0.1; done
+  echo "wrapper: stopped"
+  for ((i = 0; i < 12000; i++)); do [ -e "$dir/$label.go" ] && break; sleep 0.05; done
   rm -f "$dir/$label.go"
   fg >/dev/null
   rc=$?
@@ -42,9 +45,12 @@ stty -g >"$dir/$label.after"
 if cmp -s "$dir/$label.before" "$dir/$label.after"; then modes=MATCH; else modes=DIFF; fi
 spill=none
 rest=
-IFS= read -r -t 1 -n 64 rest  # a timeout keeps what came
+# Keys that would spill were typed before the probe ended: they are there
+# at once, and the timeout keeps what came.
+IFS= read -r -t 0.2 -n 64 rest
 [ -n "$rest" ] && spill="[$rest]"
 echo "$modes rc=$rc spill=$spill" >"$dir/$label.result"
+echo "wrapper: ended"
 EOF
 
 screen_lacks() { ! screen_has "$@"; }
@@ -53,7 +59,10 @@ key_count() { trace_keys "$1" | wc -l; }
 waits() { grep -c '^wait' "$work/$1.trace" 2>/dev/null; }
 keys_above() { [ "$(key_count "$1")" -gt "$2" ]; }
 waits_above() { [ "$(waits "$1")" -gt "$2" ]; }
-has_result() { [ -s "$work/$1.result" ]; }
+# The bytes the probe had written to the terminal when it took its last key.
+terminal_out() { sed -n 's/^out //p' "$work/$1.trace" | tail -1; }
+probe_pid() { cat "$work/$1.pid"; }
+wrapper_says() { pane_ever_had "$1" "wrapper: $2"; }
 
 # Starts the probe in a session of its own, 80 x 25, and waits for its first
 # key wait.
@@ -62,8 +71,8 @@ start() {
   tmx new-session -d -s "$label" -x 80 -y 25 \
     "env TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 KEYPROBE_TRACE=$work/$label.trace \
      bash $work/wrapper.sh $label $probe $work" || { fail "$label: tmux did not start"; return 1; }
-  wait_until 50 screen_has "$label" "REVERSE VIDEO" || { fail "$label: the probe did not draw"; return 1; }
-  wait_until 20 waits_above "$label" 0
+  wait_for screen_has "$label" "REVERSE VIDEO" || { fail "$label: the probe did not draw"; return 1; }
+  wait_for waits_above "$label" 0
 }
 
 # Sends one key and waits until the probe has taken it and waits again.
@@ -72,13 +81,13 @@ press() {
   n=$(key_count "$label")
   w=$(waits "$label")
   tmx send-keys -t "$label" "$key"
-  wait_until 30 keys_above "$label" "$n" || { fail "$label: no keystroke for $key"; return 1; }
-  wait_until 30 waits_above "$label" "$w"
+  wait_for keys_above "$label" "$n" || { fail "$label: no keystroke for $key"; return 1; }
+  wait_for waits_above "$label" "$w"
 }
 
 finish() {
   local label=$1 expect_rc=$2 result
-  if ! wait_until 50 has_result "$label"; then
+  if ! wait_for wrapper_says "$label" ended; then
     fail "$label: the wrapper reported nothing"
     return
   fi
@@ -89,8 +98,6 @@ finish() {
     fail "$label: expected 'MATCH rc=$expect_rc spill=none', got '$result'"
   fi
 }
-
-file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 # A server that lives for the whole test, whatever the probes do.
 tmx new-session -d -s keep "sleep 600" || { echo "FAIL: tmux server did not start"; exit 1; }
@@ -126,47 +133,59 @@ if start main; then
   if screen_has main "yYhi"; then pass "typed characters echoed"; else fail "typed characters not on the screen"; fi
   screen_has main "KEY 1769" && pass "keystroke shown on the status row" || fail "status row"
 
-  # A key that changes nothing: no byte goes to the terminal at the next wait.
-  sleep 0.5
-  before=$(file_size "$work/main.out")
+  # A key that changes nothing: no byte goes to the terminal at the next
+  # wait. The probe tells, as it takes each key, what it has written so far:
+  # the key after C-x finds the output of the wait after C-x counted.
   press main C-x
-  sleep 0.5
-  after=$(file_size "$work/main.out")
-  if [ "$before" -gt 0 ] && [ "$after" -eq "$before" ]; then
+  before=$(terminal_out main)
+  press main z
+  after=$(terminal_out main)
+  if [ "${before:--1}" -lt 0 ]; then
+    fail "the probe cannot count its output (no wchar in /proc/self/io)"
+  elif [ "$after" -eq "$before" ]; then
     pass "unchanged screen: no output at the next key wait"
   else
-    fail "unchanged screen sent $((after - before)) bytes (log had $before)"
+    fail "unchanged screen sent $((after - before)) bytes"
   fi
-  press main z
-  sleep 0.5
-  grown=$(file_size "$work/main.out")
-  [ "$grown" -gt "$after" ] && [ "$((grown - after))" -lt 200 ] \
-    && pass "one changed cell: $((grown - after)) bytes sent" \
-    || fail "a change sent $((grown - after)) bytes"
   press main C-g
-  sleep 0.3
-  if tail -c +$((grown + 1)) "$work/main.out" | grep -q $'\a'; then pass "BEL rings the terminal bell"; else fail "no BEL reached the terminal"; fi
+  grown=$(terminal_out main)
+  [ "$grown" -gt "$after" ] && [ "$((grown - after))" -lt 200 ] \
+    && pass "a small change: $((grown - after)) bytes sent" \
+    || fail "a small change sent $((grown - after)) bytes"
+  bell_sent() { grep -q $'\a' "$work/main.out"; }
+  if wait_for bell_sent; then pass "BEL rings the terminal bell"; else fail "no BEL reached the terminal"; fi
 
   # Too small, then large enough again.
   tmx resize-window -t main -x 60 -y 20
-  if wait_until 30 screen_has main "Terminal too small"; then pass "too-small notice shown"; else fail "no too-small notice: $(tmx capture-pane -p -t main | head -2)"; fi
+  if wait_for screen_has main "Terminal too small: 80 x 25 needed, 60 x 20 here"; then
+    pass "too-small notice shown"
+  else
+    fail "no too-small notice: $(tmx capture-pane -p -t main | head -2)"
+  fi
+  # The probe reads nothing else meanwhile: once it has read a byte more,
+  # it has taken the key while still too small.
   n=$(key_count main)
+  read_before=$(process_read_bytes "$(probe_pid main)")
   tmx send-keys -t main x
-  sleep 0.5
-  [ "$(key_count main)" -eq "$n" ] && pass "keys typed blind while too small are dropped" || fail "a key passed while too small"
+  took_key() { [ "$(process_read_bytes "$(probe_pid main)")" -gt "${read_before:-0}" ]; }
+  wait_for took_key || fail "too small: the key was not read"
   tmx resize-window -t main -x 80 -y 25
-  if wait_until 30 screen_has main "REVERSE VIDEO" && screen_has main "╔"; then
+  redrawn() { screen_has main "╔" && screen_has main "REVERSE VIDEO" && screen_has main "KEY "; }
+  if wait_for redrawn; then
     pass "screen redrawn after resize"
   else
     fail "no redraw after resize"
   fi
+  press main w
+  [ "$(key_count main)" -eq $((n + 1)) ] && [ "$(trace_keys main | tail -1)" = 1177 ] \
+    && pass "keys typed blind while too small are dropped" || fail "a key passed while too small: $(trace_keys main | tail -2)"
 
   # Stop (Ctrl-Z) and continue (fg): the shell gets its own screen back,
   # the program its full screen.
   alternate() { [ "$(tmx display-message -p -t main '#{alternate_on}')" = "$1" ]; }
   alternate 1 || fail "running: not in the full screen"
   tmx send-keys -t main C-z
-  if wait_until 50 test -s "$work/main.stopped" && cmp -s "$work/main.stopped" "$work/main.before"; then
+  if wait_for wrapper_says main stopped && cmp -s "$work/main.stopped" "$work/main.before"; then
     pass "stopped: the shell has the terminal in its own modes"
   else
     fail "stopped: modes $(cat "$work/main.stopped" 2>/dev/null) vs $(cat "$work/main.before")"
@@ -174,7 +193,7 @@ if start main; then
   screen_lacks main "REVERSE VIDEO" || fail "stopped: the program's screen is still up"
   alternate 0 || fail "stopped: the shell is left in the full screen"
   touch "$work/main.go"
-  if wait_until 50 screen_has main "REVERSE VIDEO" && screen_has main "KEY " && alternate 1; then
+  if wait_for redrawn && alternate 1; then
     pass "continued: screen redrawn in the full screen"
   else
     fail "continued: no redraw in the full screen (alternate_on $(tmx display-message -p -t main '#{alternate_on}'))"
@@ -188,7 +207,9 @@ fi
 # --- keys typed while the program is busy do not reach the shell --------
 if start typeahead; then
   tmx send-keys -t typeahead C-e
-  sleep 0.2
+  busy() { grep -qx busy "$work/typeahead.trace"; }
+  wait_for busy || fail "typeahead: the probe did not get busy"
+  # The probe ends once the three keys wait unread.
   tmx send-keys -t typeahead z z z
   finish typeahead 0
 fi

@@ -26,7 +26,7 @@ row8=$(pane_row edit 8)
   && pass "side edges" || fail "side edges: '$row8'"
 
 tmx send-keys -t edit a
-if wait_until 50 row_has edit 8 "Value: a"; then
+if wait_for row_has edit 8 "Value: a"; then
   row=$(pane_row edit 8)
   [[ "$row" != *2345* ]] && pass "the first character blanks the shown value" \
     || fail "old value still shown: '$row'"
@@ -37,12 +37,12 @@ tmx send-keys -t edit b c
 expect_row edit 8 "Value: abc" "typed characters echo"
 tmx send-keys -t edit BSpace
 field_after_backspace() { pane_row edit 8 | grep -q "Value: ab *║"; }
-wait_until 50 field_after_backspace && pass "Backspace blanks the last character" \
+wait_for field_after_backspace && pass "Backspace blanks the last character" \
   || fail "after Backspace: '$(pane_row edit 8)'"
 tmx send-keys -t edit d Enter
 expect_row edit 10 "Text=abd Length=4" "ENTER accepts the text, the length counts the NUL"
 tmx send-keys -t edit x
-wait_until 50 pane_dead edit && pass "the probe ends on a key" || fail "the probe did not end"
+wait_for pane_dead edit && pass "the probe ends on a key" || fail "the probe did not end"
 
 [ "$fails" -eq 0 ] && echo "line editor under tmux: all checks passed" || echo "line editor under tmux: $fails failed"
 [ "$fails" -eq 0 ]

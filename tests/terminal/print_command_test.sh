@@ -48,12 +48,12 @@ start() {
   tmx new-session -d -s "$label" -x 80 -y 25 \
     "env TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 bash $work/wrapper.sh $label '$dir' $bin $work" \
     || { fail "$label: tmux did not start"; return 1; }
-  wait_until 50 row_has "$label" 20 "Press ENTER When Ready" || { fail "$label: no home menu"; return 1; }
+  wait_for row_has "$label" 20 "Press ENTER When Ready" || { fail "$label: no home menu"; return 1; }
 }
 # From the home menu: the scan menu, count 0 (every file).
 scan_all() {
   tmx send-keys -t "$1" Enter
-  wait_until 50 row_has "$1" 21 "Enter Number of Files To Scan" || { fail "$1: no scan menu"; return 1; }
+  wait_for row_has "$1" 21 "Enter Number of Files To Scan" || { fail "$1: no scan menu"; return 1; }
   tmx send-keys -t "$1" 0 Enter
 }
 ended() { [ -s "$work/$1.rc" ]; }
@@ -69,8 +69,9 @@ mkdir "$demo_drive"
 cp "$demo"/XDAT115.TXT "$demo"/XDAT116.TXT "$demo"/documents/*.TXT "$demo_drive"/
 demo_pages=6  # four documents and the two basic files
 
-# A command that reads nothing until the test lets it: the file $1 appears.
-gated() { printf '|while [ ! -e %q ]; do sleep 0.1; done; cat > %q' "$1" "$2"; }
+# A command that reads nothing until the test lets it: the file $1 appears
+# (or, should the test be gone, a quarter of an hour has passed).
+gated() { printf '|for i in $(seq 9000); do [ -e %q ] && break; sleep 0.1; done; cat > %q' "$1" "$2"; }
 
 # --- Ctrl-C at a key wait: the command lives on and gets every page -------
 out=$work/ctrlc.pcl
@@ -78,7 +79,7 @@ if start ctrlc "$demo_drive" "|cat > '$out.part' && mv '$out.part' '$out'"; then
   scan_all ctrlc
   expect_row ctrlc 22 "Unable to Open File" "ctrlc: the scan ran through"
   tmx send-keys -t ctrlc C-c
-  wait_until 100 ended ctrlc || fail "ctrlc: the program did not end"
+  wait_for ended ctrlc || fail "ctrlc: the program did not end"
   [[ $(rc_of ctrlc) == 130 ]] && pass "ctrlc: ended by the signal (130)" || fail "ctrlc: exit code $(rc_of ctrlc)"
   n=$(pages_in "$out")
   [[ $n == "$demo_pages" ]] && pass "ctrlc: the command finished, with all $n pages" \
@@ -90,7 +91,7 @@ if start ctrlfail "$demo_drive" "|cat >/dev/null; exit 4"; then
   scan_all ctrlfail
   expect_row ctrlfail 22 "Unable to Open File" "ctrlfail: the scan ran through"
   tmx send-keys -t ctrlfail C-c
-  wait_until 100 ended ctrlfail || fail "ctrlfail: the program did not end"
+  wait_for ended ctrlfail || fail "ctrlfail: the program did not end"
   home_file=$work/ctrlfail.home/LPT1.PCL
   n=$(pages_in "$home_file")
   if [[ $n == "$demo_pages" ]] && err_has ctrlfail "ended with exit status 4" && err_has ctrlfail "$home_file instead"; then
@@ -112,7 +113,7 @@ if start slow "$slow_drive" "$(gated "$work/slow.go" "$out")"; then
   scan_all slow
   # About 500 KB of pages: far more than the pipe holds before the command
   # reads. The listing must be on the screen while the program waits.
-  if wait_until 50 row_has slow 3 "DOC10.TXT" && ! [ -e "$out" ]; then
+  if wait_for row_has slow 3 "DOC10.TXT" && ! [ -e "$out" ]; then
     pass "slow: the listing is shown while the command takes nothing"
   else
     fail "slow: row 3 is '$(pane_row slow 3)' while the command takes nothing"
@@ -120,9 +121,9 @@ if start slow "$slow_drive" "$(gated "$work/slow.go" "$out")"; then
   touch "$work/slow.go"
   expect_row slow 22 "Unable to Open File" "slow: the scan ran through once the command reads"
   tmx send-keys -t slow Enter
-  wait_until 50 row_has slow 20 "Press ENTER When Ready"
+  wait_for row_has slow 20 "Press ENTER When Ready"
   tmx send-keys -t slow Escape
-  wait_until 100 ended slow || fail "slow: the program did not end"
+  wait_for ended slow || fail "slow: the program did not end"
   n=$(pages_in "$out")
   [[ $n == 42 ]] && pass "slow: all 42 pages reached the command" || fail "slow: $n pages reached the command"
 fi
@@ -133,15 +134,15 @@ if start wait "$demo_drive" "$(gated "$work/wait.go" "$out")"; then
   scan_all wait
   expect_row wait 22 "Unable to Open File" "wait: the scan ran through"
   tmx send-keys -t wait Enter
-  wait_until 50 row_has wait 20 "Press ENTER When Ready"
+  wait_for row_has wait 20 "Press ENTER When Ready"
   tmx send-keys -t wait Escape
-  if wait_until 50 err_has wait "waiting for the print command" && alive wait; then
+  if wait_for err_has wait "waiting for the print command" && alive wait; then
     pass "wait: the program says it waits for the command"
   else
     fail "wait: stderr '$(cat "$work/wait.err" 2>/dev/null)', ended: $(rc_of wait)"
   fi
   touch "$work/wait.go"
-  wait_until 100 ended wait || fail "wait: the program did not end"
+  wait_for ended wait || fail "wait: the program did not end"
   n=$(pages_in "$out")
   [[ $(rc_of wait) == 0 && $n == "$demo_pages" ]] && pass "wait: exit code 0, all $n pages" \
     || fail "wait: exit code $(rc_of wait), $n pages"
@@ -158,11 +159,11 @@ for sig in TERM HUP; do
   start "$label" "$big_drive" "$(gated "$work/$label.go" "$out")" || continue
   scan_all "$label"
   # The page is far larger than the pipe: the program waits in its middle.
-  wait_until 50 row_has "$label" 3 "BIG.TXT" || fail "$label: BIG.TXT is not listed"
+  wait_for row_has "$label" 3 "BIG.TXT" || fail "$label: BIG.TXT is not listed"
   kill -"$sig" "$(cat "$work/$label.pid")"
-  wait_until 50 err_has "$label" "waiting for the print command" || fail "$label: no word of the wait"
+  wait_for err_has "$label" "waiting for the print command" || fail "$label: no word of the wait"
   touch "$work/$label.go"
-  wait_until 100 ended "$label" || fail "$label: the program did not end"
+  wait_for ended "$label" || fail "$label: the program did not end"
   case $sig in TERM) rc=143 ;; HUP) rc=129 ;; esac
   if [[ $(rc_of "$label") == "$rc" ]] && err_has "$label" "page 1 of BIG.TXT was cut"; then
     pass "$label: ended by the signal ($rc), the cut page named"
@@ -179,9 +180,9 @@ if start full "$demo_drive" "$full" "trap '' XFSZ; ulimit -f 16"; then
   scan_all full
   expect_row full 22 "Unable to Open File" "full: the scan ran through"
   tmx send-keys -t full Enter
-  wait_until 50 row_has full 20 "Press ENTER When Ready"
+  wait_for row_has full 20 "Press ENTER When Ready"
   tmx send-keys -t full Escape
-  wait_until 100 ended full || fail "full: the program did not end"
+  wait_for ended full || fail "full: the program did not end"
   home_file=$work/full.home/LPT1.PCL
   n=$(pages_in "$home_file")
   if err_has full "page 1 of ANNUAL.TXT was cut" && [[ $n == "$demo_pages" ]]; then

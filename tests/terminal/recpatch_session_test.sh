@@ -25,15 +25,8 @@ fail() {
 
 screen() { tmx capture-pane -p -t rp; }
 
-# Waits until the screen holds the text; about ten seconds at most.
-wait_for() {
-  local text=$1 i
-  for ((i = 0; i < 100; i++)); do
-    if screen | grep -qF -- "$text"; then return 0; fi
-    sleep 0.1
-  done
-  fail "\"$text\" never appeared"
-}
+# Waits until the screen holds the text.
+wait_text() { wait_for screen_has rp "$1" || fail "\"$1\" never appeared"; }
 
 # One 384-byte record: "RECORD k ", three bytes that show no character, and
 # the filler letter.
@@ -50,22 +43,22 @@ cp "$work/XDAT3.TXT" "$work/input.orig"
 { record 2 B; record 3 C; } >"$work/expected"
 
 tmx new-session -d -s rp -x 80 -y 25 \
-  "cd '$work' && DRIVE_C='$work' '$bin'; echo \$? >'$work/rc'; sleep 30"
+  "cd '$work' && DRIVE_C='$work' '$bin'; echo \$? >'$work/rc'"
 
-wait_for "File XDAT"
+wait_text "File XDAT"
 tmx send-keys -t rp 3 Enter
-wait_for "Start:"
+wait_text "Start:"
 tmx send-keys -t rp Enter
-wait_for "Record Size:"
+wait_text "Record Size:"
 tmx send-keys -t rp Enter
-wait_for "View:"
+wait_text "View:"
 tmx send-keys -t rp Enter
-wait_for "Change Byte:"
+wait_text "Change Byte:"
 tmx send-keys -t rp Enter
-wait_for "Write Y/N?"
+wait_text "Write Y/N?"
 tmx send-keys -t rp Y
 
-wait_for "Record: 1"
+wait_text "Record: 1"
 shown=$(screen)
 row() { sed -n "$(($1 + 1))p" <<<"$shown"; }
 # The character row, then the high and the low hexadecimal digits.
@@ -78,15 +71,11 @@ row() { sed -n "$(($1 + 1))p" <<<"$shown"; }
   fail "status line: $(row 24)"
 
 tmx send-keys -t rp F5
-wait_for "Record: 2"
+wait_text "Record: 2"
 screen | head -1 | grep -q "^RECORD 2    BBBB" || fail "second record not shown"
 tmx send-keys -t rp F10
 
-for ((i = 0; i < 100; i++)); do
-  [[ -s $work/rc ]] && break
-  sleep 0.1
-done
-[[ -s $work/rc ]] || fail "recpatch did not end after F10"
+wait_for test -s "$work/rc" || fail "recpatch did not end after F10"
 [[ $(cat "$work/rc") == 0 ]] || fail "exit code $(cat "$work/rc")"
 cmp "$work/XDAT7.TXT" "$work/expected" || fail "the copy differs from the kept records"
 cmp "$work/XDAT3.TXT" "$work/input.orig" || fail "the input was written"

@@ -39,7 +39,7 @@ EOF
 refused() {
   local label=$1 why=$2
   tmx new-session -d -s "$label" -x 80 -y 25 "bash $work/start.sh $label $bin $work"
-  wait_until 50 test -s "$work/$label.rc" || { fail "$label: recpatch did not end"; return 1; }
+  wait_for test -s "$work/$label.rc" || { fail "$label: recpatch did not end"; return 1; }
   local rc
   rc=$(cat "$work/$label.rc")
   [ "$rc" = 2 ] && grep -qF -- "$why" "$work/$label.err" \
@@ -60,12 +60,15 @@ if refused hostile "is not known here"; then
   # read too: tmux may scroll a new pane's first line into it.)
   tmx new-session -d -s shown -x 80 -y 25 \
     "echo MARK-shown; TERM=\$(cat $work/hostile.term) $bin; echo \$? >$work/shown.rc"
-  wait_until 50 test -s "$work/shown.rc"
+  wait_for test -s "$work/shown.rc"
+  # Once the whole message stands on the pane, all of it has been taken in.
+  whole='The terminal type "\x1B]0;OWNED\x07\x1B[2J" (TERM) is not known here'
+  shown_whole() { tmx capture-pane -p -S - -t shown | grep -qF -- "$whole"; }
+  wait_for shown_whole
   shown=$(tmx capture-pane -p -S - -t shown)
   title=$(tmx display-message -p -t shown '#{pane_title}')
   [ "$title" != OWNED ] && pass "hostile TERM: the title is untouched" || fail "hostile TERM: title set to $title"
-  if grep -qF MARK-shown <<<"$shown" &&
-     grep -qF 'The terminal type "\x1B]0;OWNED\x07\x1B[2J" (TERM) is not known here' <<<"$shown"; then
+  if grep -qF MARK-shown <<<"$shown" && grep -qF -- "$whole" <<<"$shown"; then
     pass "hostile TERM: the screen is not cleared and the message stands whole"
   else
     fail "hostile TERM: the pane shows $(head -4 <<<"$shown")"
@@ -77,33 +80,36 @@ tmx new-session -d -s sh -x 80 -y 25 -c "$work" \
   "env -i HOME=$work HISTFILE=/dev/null PATH=$PATH TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 PS1='$ ' bash --norc --noprofile -i"
 alternate() { [ "$(tmx display-message -p -t sh '#{alternate_on}')" = "$1" ]; }
 modes() { tmx display-message -p -t sh '#{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{wrap_flag} #{mouse_any_flag}'; }
-wait_until 50 screen_has sh '$' || fail "the shell did not start"
+wait_for screen_has sh '$' || fail "the shell did not start"
 tmx send-keys -t sh "stty -g >before; echo SHELL-SCREEN-MARK" Enter
-wait_until 50 screen_has sh SHELL-SCREEN-MARK
+wait_for screen_has sh SHELL-SCREEN-MARK
 shell_screen=$(pane sh)
 shell_modes=$(modes)
 tmx send-keys -t sh "DRIVE_C=$work $bin" Enter
-if wait_until 50 screen_has sh "File XDAT" && alternate 1; then
+if wait_for screen_has sh "File XDAT" && alternate 1; then
   pass "started in the full screen"
 else
   fail "did not start in the full screen"
 fi
 tmx send-keys -t sh C-z
-if wait_until 50 screen_has sh SHELL-SCREEN-MARK && alternate 0; then
+if wait_for screen_has sh SHELL-SCREEN-MARK && alternate 0; then
   pass "Ctrl-Z: the shell's own screen is back"
 else
   fail "Ctrl-Z: alternate_on $(tmx display-message -p -t sh '#{alternate_on}'): $(pane sh | tail -3)"
 fi
 tmx send-keys -t sh "fg" Enter
-if wait_until 50 screen_has sh "File XDAT" && alternate 1 && ! screen_has sh SHELL-SCREEN-MARK; then
+if wait_for screen_has sh "File XDAT" && alternate 1 && ! screen_has sh SHELL-SCREEN-MARK; then
   pass "fg: redrawn in the full screen"
 else
   fail "fg: alternate_on $(tmx display-message -p -t sh '#{alternate_on}'): $(pane sh | head -3)"
 fi
 tmx send-keys -t sh Escape
-sleep 0.3
-tmx send-keys -t sh "stty -g >after; echo DONE-\$?" Enter
-if wait_until 50 screen_has sh "DONE-0" && alternate 0; then
+# Typed before the program has ended, the command would follow the Esc
+# within the Alt key's wait.
+shell_in_front() { [ "$(tmx display-message -p -t sh '#{pane_current_command}')" = bash ]; }
+wait_for shell_in_front || fail "Esc: the program did not end"
+tmx send-keys -t sh "echo DONE-\$?; stty -g >after" Enter
+if wait_for screen_has sh "DONE-0" && alternate 0; then
   pass "Esc: the program ended and the shell's screen is back"
 else
   fail "Esc: alternate_on $(tmx display-message -p -t sh '#{alternate_on}'): $(pane sh | tail -3)"
@@ -116,6 +122,7 @@ if [ "$(pane sh | head -n "$before_lines")" = "$(head -n "$before_lines" <<<"$sh
 else
   fail "the shell's screen changed: $(pane sh | head -5)"
 fi
+wait_for test -s "$work/after"
 cmp -s "$work/before" "$work/after" && pass "terminal modes as before" || fail "terminal modes changed"
 [ "$(modes)" = "$shell_modes" ] && pass "the terminal's own modes as before ($shell_modes)" \
   || fail "the terminal's modes: $(modes) vs $shell_modes"

@@ -2,6 +2,10 @@
 # session, polling of what the pane shows, and pass/fail counting.
 # Source it after setting $work (a scratch directory) and $sock (a unique
 # server name).
+#
+# A check waits for the event it is about (a text on the screen, a file, a
+# process's state), never for a time: however slow or busy the machine, the
+# event comes or the program hangs. The bound of a wait only catches a hang.
 
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 term=screen
@@ -24,14 +28,26 @@ fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 pass() { echo "ok: $*"; }
 
-# Polls until a command succeeds: up to $1 tenths of a second.
-wait_until() {
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.1
+# How long a wait may take before it is called a hang, in seconds.
+hang_seconds=60
+
+# Polls until a command succeeds: at most $1 seconds.
+wait_seconds() {
+  local deadline=$((SECONDS + $1 + 1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
   done
-  return 1
+}
+# Polls until a command succeeds, or a hang.
+wait_for() { wait_seconds "$hang_seconds" "$@"; }
+# Polls for at most $1 tenths of a second, or a hang, whichever is longer:
+# the count of older tests is never taken for a time the work must fit in.
+wait_until() {
+  local tenths=$1
+  shift
+  wait_seconds $((tenths / 10 > hang_seconds ? tenths / 10 : hang_seconds)) "$@"
 }
 
 # Starts a command in session $1, 80 x 25, in directory $2; the pane stays
@@ -44,15 +60,24 @@ start_session() {
 pane() { tmx capture-pane -p -t "$1"; }
 # Row $2 (from 0) of what session $1 shows.
 pane_row() { pane "$1" | sed -n "$(($2 + 1))p"; }
-screen_has() { pane "$1" | grep -qF -- "$2"; }
+# (grep reads to the end: a capture cut short fails under pipefail.)
+screen_has() { pane "$1" | grep -F -- "$2" >/dev/null; }
+# The same over the pane's history too: once a pane's command has ended,
+# tmux scrolls its last screen up a line for its own notice.
+pane_ever_had() { tmx capture-pane -p -S - -t "$1" | grep -F -- "$2" >/dev/null; }
 pane_dead() { [ "$(tmx display-message -p -t "$1" '#{pane_dead}')" = 1 ]; }
-# Checks that session $1 shows text $3 at row $2 within five seconds.
+# Checks that session $1 shows text $3 at row $2.
 expect_row() {
   local name=$1 row=$2 text=$3 what=$4
-  if wait_until 50 row_has "$name" "$row" "$text"; then
+  if wait_for row_has "$name" "$row" "$text"; then
     pass "$what"
   else
     fail "$what: row $row is '$(pane_row "$name" "$row")'"
   fi
 }
-row_has() { pane_row "$1" "$2" | grep -qF -- "$3"; }
+row_has() { pane_row "$1" "$2" | grep -F -- "$3" >/dev/null; }
+
+# What the kernel tells of process $1: its state letter (R running, S
+# sleeping, T stopped; empty once it is gone), and the bytes it has read.
+process_state() { sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null; }
+process_read_bytes() { sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null; }

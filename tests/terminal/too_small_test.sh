@@ -39,7 +39,7 @@ ended() { test -s "$work/$1.rc"; }
 for key in Escape q C-c; do
   label=leave_$key
   small "$label" 80 24
-  if wait_until 50 screen_has "$label" "Esc, q or Ctrl-C leaves."; then
+  if wait_for screen_has "$label" "Esc, q or Ctrl-C leaves."; then
     shown=$(pane "$label")
     grep -qF "Terminal too small: 80 x 25 needed, 80 x 24 here." <<<"$shown" \
       && grep -qF "tmux set -g status off" <<<"$shown" && grep -qF "Please enlarge it." <<<"$shown" \
@@ -49,7 +49,7 @@ for key in Escape q C-c; do
     fail "$key: no notice: $(pane "$label")"
   fi
   tmx send-keys -t "$label" "$key"
-  if wait_until 50 ended "$label"; then
+  if wait_for ended "$label"; then
     rc=$(cat "$work/$label.rc")
     err=$(cat "$work/$label.err")
     want="recpatch: left before the start: the terminal is 80 x 24, and 80 x 25 are needed"
@@ -62,20 +62,20 @@ done
 
 # --- the start, once there is room --------------------------------------------
 small grows 80 24
-wait_until 50 screen_has grows "Terminal too small" || fail "grows: no notice"
+wait_for screen_has grows "Terminal too small" || fail "grows: no notice"
 tmx resize-window -t grows -x 80 -y 25
-if wait_until 50 screen_has grows "File XDAT"; then
+if wait_for screen_has grows "File XDAT"; then
   pass "the program starts once the terminal has 25 rows"
 else
   fail "no start at 80 x 25: $(pane grows)"
 fi
 tmx send-keys -t grows Escape
-wait_until 50 ended grows && [ "$(cat "$work/grows.rc")" = 0 ] && pass "then it ends as a program does (0)" \
+wait_for ended grows && [ "$(cat "$work/grows.rc")" = 0 ] && pass "then it ends as a program does (0)" \
   || fail "after the start: rc=$(cat "$work/grows.rc" 2>/dev/null)"
 
 # --- narrow terminals ---------------------------------------------------------
 small narrow 40 24
-if wait_until 50 screen_has narrow "leaves."; then
+if wait_for screen_has narrow "leaves."; then
   shown=$(pane narrow)
   grep -qxF "Terminal too small: 80 x 25 needed," <<<"$shown" && grep -qxF "40 x 24 here." <<<"$shown" \
     && pass "40 columns: both sizes whole" || fail "40 columns: $shown"
@@ -85,14 +85,14 @@ else
 fi
 tmx send-keys -t narrow q
 small tiny 20 3
-if wait_until 50 screen_has tiny "20 x 3 here."; then
+if wait_for screen_has tiny "20 x 3 here."; then
   [ "$(pane tiny)" = $'Terminal too small:\n80 x 25 needed,\n20 x 3 here.' ] \
     && pass "20 x 3: the sizes fill its three rows" || fail "20 x 3: $(pane tiny)"
 else
   fail "20 x 3: $(pane tiny)"
 fi
 tmx send-keys -t tiny q
-wait_until 50 ended tiny && [ "$(cat "$work/tiny.rc")" = 2 ] && pass "20 x 3: q leaves" \
+wait_for ended tiny && [ "$(cat "$work/tiny.rc")" = 2 ] && pass "20 x 3: q leaves" \
   || fail "20 x 3: q: rc=$(cat "$work/tiny.rc" 2>/dev/null)"
 
 if [ $fails -ne 0 ]; then
