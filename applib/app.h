@@ -1,25 +1,23 @@
 // One program's state: the machine it runs on and the state of each
-// subsystem of the library. Made fresh for every run of a program.
+// subsystem of the library, one level on the other in the library's order
+// (ARCHITECTURE.md); the form engine, at the top, works on it whole. Made
+// fresh for every run of a program.
 #pragma once
 
-#include "applib/files/files.h"
+#include <functional>
+#include <string>
+
 #include "applib/forms/forms.h"
-#include "applib/keyboard/keyboard.h"
-#include "applib/printer/printer.h"
-#include "applib/runtime/runtime.h"
-#include "applib/screen/screen.h"
 #include "platform/pc.h"
 
-struct App {
-  explicit App(pc::Machine& m) : pc(m) {}
-  pc::Machine& pc;
-  ScreenState screen;
-  TitleState title;
-  MessageState messages;
-  KeyboardState keyboard;
-  FileState files;
+struct App : FilesLevel {
+  using FilesLevel::FilesLevel;
   FormsState forms;
-  PrinterState printer;
-  MemoryState memory;
-  EndingState ending;
 };
+
+// Runs a program's body on a fresh App over the machine: every way out
+// (a normal return, end_program, an error) ends the machine's session, and
+// the result is the exit code 0. Errors other than a program end are passed
+// on after the session has ended. note, when given, receives the ending's
+// note once the session has ended.
+int run_program(pc::Machine& machine, const std::function<void(App&)>& body, std::string* note = nullptr);

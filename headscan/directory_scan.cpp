@@ -1,10 +1,13 @@
 // The directory scan: documents of the current directory in directory
 // order, each printed on its page and listed on the screen.
+#include "headscan/directory_scan.h"
+
 #include <cstring>
 
 #include "applib/app.h"
-#include "headscan/heading_bytes.h"
-#include "headscan/headscan.h"
+#include "headscan/document.h"
+#include "headscan/messages.h"
+#include "headscan/names.h"
 
 namespace {
 
@@ -18,7 +21,6 @@ constexpr uint16_t kPlainHiddenSystem = pc::kAttrReadOnly | pc::kAttrHidden | pc
 void scan_one_file(App& app, Headscan& hs) {
   std::memcpy(hs.document_name, hs.search_area.name, sizeof hs.document_name);
   hs.document_name[sizeof hs.document_name - 1] = '\0';
-  app.files.pass_number = 0;
   print_name_at_page_top(app, hs.document_name);
 
   ScreenPos at = hs.listing_pos;
@@ -39,23 +41,20 @@ void scan_one_file(App& app, Headscan& hs) {
 uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {
   clear_screen(app);
   hs.listing_pos = kFirstListed;
-  app.files.block_size = kScanBlockSize;
-  app.files.pass_number = 0;
-  pc::DosFiles& dos = app.pc.files();
-  pc::FindData* const saved_dta = dos.get_dta();
-  dos.set_dta(&hs.search_area);
+  pc::FindData* const saved_dta = get_dta(app);
+  set_dta(app, &hs.search_area);
   // The next match is looked for before the count: a directory of exactly
   // count files ends as an exhausted one.
-  bool more = !dos.find_first(kEveryFile, kPlainHiddenSystem).carry;
+  bool more = find_first(app, kEveryFile, kPlainHiddenSystem);
   while (more) {
     scan_one_file(app, hs);
-    more = !dos.find_next().carry;
+    more = find_next(app);
     if (more && --count == 0) {
-      dos.set_dta(saved_dta);
+      set_dta(app, saved_dta);
       return 0;
     }
   }
   tell_open_failure(app);
-  dos.set_dta(saved_dta);
+  set_dta(app, saved_dta);
   return kScanExhausted;
 }

@@ -1,4 +1,4 @@
-// Byte values and limits of the heading scan, shared by its files.
+// Byte values, limits and classes of the heading scan, shared by its files.
 #pragma once
 
 #include <array>
@@ -18,11 +18,11 @@ constexpr int kFormFeedWindow = 10;  // bytes looked at from a form feed
 constexpr uint8_t kMarkerHold = 10;
 constexpr uint8_t kCapsForHeading = 4;
 constexpr uint8_t kSpacesBeforeGap = 15;
-constexpr uint8_t kHeadingColumn = 5;
-constexpr uint8_t kFirstHeadingLine = 3;
-constexpr uint8_t kNameLine = 2;
-constexpr uint8_t kNameColumn = 20;
+// Letters and text bytes print; everything else stops a heading.
+enum class TextClass : uint8_t { Stop, Text, Letter };
 
 extern const std::array<TextClass, 256> kTextClasses;
+// The class of b; a line feed is counted in the scan (to 255) on the way.
+TextClass classify_text_byte(HeadingScan& scan, uint8_t b);
 
 inline bool printable(uint8_t b) { return kTextClasses[b] != TextClass::Stop; }

@@ -1,12 +1,13 @@
 // Printing one heading: the move to its line on paper, its text bytes up to
 // the first stop byte, and the line for the next one. What a block prints
 // is gathered and goes to the printer as one run.
+#include "headscan/heading_print.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "applib/app.h"
 #include "headscan/heading_bytes.h"
-#include "headscan/heading_scan.h"
 #include "headscan/printable_run.h"
 
 void hand_printed(App& app, Headscan& hs) {
@@ -16,12 +17,12 @@ void hand_printed(App& app, Headscan& hs) {
 
 void move_to_print_pos(App& app, Headscan& hs) {
   HeadingScan& scan = hs.scan;
-  // PrinterLine and a position on paper count lines in a byte. Past line
+  // The printer line and a position on paper count lines in a byte. Past line
   // 255 both count on from the line the head stands on; only the distance
   // down matters to the move.
   if (scan.print_pos.line > UINT8_MAX) {
-    const uint32_t down = scan.print_pos.line - std::min<uint32_t>(app.printer.printer_line, scan.print_pos.line);
-    app.printer.printer_line = 1;
+    const uint32_t down = scan.print_pos.line - std::min<uint32_t>(app.output.printer_line, scan.print_pos.line);
+    app.output.printer_line = 1;
     scan.print_pos.line = 1 + std::min<uint32_t>(down, UINT8_MAX - 1);
   }
   if (sizeof hs.printed - hs.printed_size < kMostMoveBytes) hand_printed(app, hs);

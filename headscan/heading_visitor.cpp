@@ -1,8 +1,10 @@
 // The scan of one block for headings: the title phase on a document's first
 // block, then the main scan, in one pass over the block in place.
+#include "headscan/heading_visitor.h"
+
 #include "applib/app.h"
 #include "headscan/heading_bytes.h"
-#include "headscan/heading_scan.h"
+#include "headscan/heading_print.h"
 #include "headscan/quiet_skip.h"
 
 namespace {
@@ -131,7 +133,7 @@ Cursor title_phase(App& app, Headscan& hs, const uint8_t* b, uint16_t length) {
 }  // namespace
 
 void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length) {
-  app.screen.output_route = kRoutePrinter;
+  const PrinterRoute on_paper(app);
   Cursor at{0, false};
   if (!hs.scan.title_done) {
     hs.scan.title_done = true;
@@ -140,5 +142,4 @@ void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t len
   if (!at.finished) main_scan(app, hs, buffer, length, at.p);
   carry_open_run(hs, buffer, length);
   hand_printed(app, hs);
-  app.screen.output_route = kRouteScreen;
 }

@@ -2,6 +2,8 @@
 #include "headscan/headscan.h"
 
 #include "applib/app.h"
+#include "headscan/directory_scan.h"
+#include "headscan/menu_handlers.h"
 #include "headscan/messages.h"
 
 namespace {

@@ -1,21 +1,30 @@
-// The heading printer: its own state, the document selection of its menus
-// and the heading scan.
+// The heading printer: its own state, the layout of its page, and its
+// start-up and home-menu loop (headscan.cpp). What each of its other files
+// does is declared in the header of the same name.
 #pragma once
 
 #include <cstdint>
 
-#include "applib/forms/forms.h"
-#include "applib/screen/screen.h"
+#include "applib/output/output.h"
 #include "platform/dos_files.h"
 
 struct App;
+
+constexpr uint16_t kScanBlockSize = 64000;
+
+// The page: the document's name on line 2 from column 20, its headings from
+// line 3 at column 5.
+constexpr uint8_t kNameLine = 2;
+constexpr uint8_t kNameColumn = 20;
+constexpr uint8_t kFirstHeadingLine = 3;
+constexpr uint8_t kHeadingColumn = 5;
 
 // Where the next heading goes on paper. The line is counted wide, so that a
 // document with more heading lines than a byte counts still gets each one on
 // a line of its own; the column never changes.
 struct PaperPos {
-  uint32_t line = 3;
-  uint8_t column = 5;
+  uint32_t line = kFirstHeadingLine;
+  uint8_t column = kHeadingColumn;
 };
 
 // The scan of one document, reset when it is opened and carried from block
@@ -38,13 +47,14 @@ struct HeadingScan {
 // The program's own state beside the library's.
 struct Headscan {
   HeadingScan scan;
-  // DocumentName: the name being printed by a scan, whole, however long the
+  // The name being printed by a scan, whole, however long the
   // host's name is.
   char document_name[pc::kFindNameBytes] = {};
-  ScreenPos listing_pos = 0;  // ListingPos
+  ScreenPos listing_pos = 0;  // where the scan lists its next document
   uint16_t scan_count = 0;
-  pc::FindData search_area{};      // SearchArea, the scan's disk transfer area
+  pc::FindData search_area{};      // the scan's disk transfer area
   uint8_t* document_buffer = nullptr;  // the first reserved block
+  uint16_t block_size = kScanBlockSize;  // what each block of a document's pass holds
   uint8_t* carry_area = nullptr;       // the second: the open run of capitals
   uint16_t carry_room = 0;
   // What the scan of a block prints, handed to the printer as one run when
@@ -61,39 +71,3 @@ void take_buffers(App& app, Headscan& hs);
 // The home menu and the scan menu, cycle after cycle, until an ending that
 // is not a way to the other menu.
 void run_home_menus(App& app, Headscan& hs);
-
-// --- the menus' handlers ---
-HandlerAnswer end_menu_zero(App& app, DataBlock base, uint8_t offset);
-PreEntryAnswer choose_on_enter(App& app);
-PreEntryAnswer prompt_for_filename(App& app);
-// Slots 1 to 5 for each menu.
-void install_home_handlers(App& app, Headscan& hs);
-void install_scan_handlers(App& app, Headscan& hs);
-
-// --- document selection ---
-constexpr uint16_t kScanBlockSize = 64000;
-constexpr uint16_t kScanExhausted = 0xFFFF;
-
-// The accept handlers behind slots 3 and 1 (scan menu), given the typed text.
-HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed);
-HandlerAnswer take_scan_count(App& app, Headscan& hs, const char* typed);
-uint16_t scan_directory(App& app, Headscan& hs, uint16_t count);
-void scan_one_file(App& app, Headscan& hs);
-// A name on the screen or paper: control bytes (00h-1Fh, 7Fh) as '?', at
-// most max_chars of it.
-void print_name(App& app, const char* name, uint32_t max_chars = UINT32_MAX);
-
-// The name on line 2 from column 20 of a new page.
-void print_name_at_page_top(App& app, const char* name);
-// The bell, "Unable to Open File" and "Press ENTER To Continue", and a key.
-void tell_open_failure(App& app);
-
-// --- heading extraction ---
-enum class TextClass : uint8_t { Stop, Text, Letter };
-
-bool print_document_headings(App& app, Headscan& hs, const char* name);
-// The same for the directory search's match, opened as the entry it is.
-bool print_found_document_headings(App& app, Headscan& hs);
-void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length);
-uint16_t print_heading(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length, uint16_t s);
-TextClass classify_text_byte(HeadingScan& scan, uint8_t b);

@@ -1,4 +1,4 @@
-#include "applib/runtime/run_on_terminal.h"
+#include "launch/run_on_terminal.h"
 #include "headscan/headscan.h"
 
 namespace {
@@ -22,15 +22,7 @@ constexpr ProgramInfo kHeadscan{
     "          TERM, ESCDELAY, and a UTF-8 locale (LANG) for the PC's line\n"
     "          characters.\n"
     "Sample basic files: ./demo.sh headscan in the sources, or the examples\n"
-    "named in the manual page.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0, also after an error it has shown; why it ended is said on\n"
-    "standard error. 2 when it did not start: no terminal, an unusable TERM,\n"
-    "a terminal too small that was left, or a wrong argument.\n"
-    "Manual page: man headscan (in the sources: man -l man/headscan.1.in).\n"};
+    "named in the manual page.\n"};
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 // The handlers the two menus run with, slot by slot.
+#include "headscan/menu_handlers.h"
+
 #include "applib/app.h"
-#include "headscan/headscan.h"
+#include "headscan/messages.h"
+#include "headscan/selection.h"
 
 namespace {
 
@@ -9,8 +12,6 @@ constexpr uint8_t kChoiceSlot = 2;     // pre-entry: ENTER chooses the field
 constexpr uint8_t kNameSlot = 3;       // accept: the typed document name
 constexpr uint8_t kFileNameSlot = 4;   // pre-entry: asks for a file name
 constexpr uint8_t kFilenameMessage = 0x01;  // group 2: "Enter Filename"
-
-const char* typed_text(App& app) { return reinterpret_cast<const char*>(app.keyboard.line_buffer.text); }
 
 void put_key_handler(App& app) {
   app.messages.shown_group = 0;
@@ -37,7 +38,7 @@ void install_home_handlers(App& app, Headscan& hs) {
   t[kEndSlot] = AcceptHandler{end_menu_zero};
   t[kChoiceSlot] = PreEntryHandler{choose_on_enter};
   t[kNameSlot] = AcceptHandler{[&hs](App& a, DataBlock, uint8_t) {
-    return print_named_document(a, hs, typed_text(a));
+    return print_named_document(a, hs, line_text(a));
   }};
   t[kFileNameSlot] = PreEntryHandler{prompt_for_filename};
   put_key_handler(app);
@@ -45,7 +46,7 @@ void install_home_handlers(App& app, Headscan& hs) {
 
 void install_scan_handlers(App& app, Headscan& hs) {
   app.forms.handlers[kEndSlot] = AcceptHandler{[&hs](App& a, DataBlock, uint8_t) {
-    return take_scan_count(a, hs, typed_text(a));
+    return take_scan_count(a, hs, line_text(a));
   }};
   put_key_handler(app);
 }

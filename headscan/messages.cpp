@@ -1,10 +1,17 @@
+// The heading printer's messages and title texts.
 #include "headscan/messages.h"
 
 #include "applib/app.h"
 
+namespace {
+
+constexpr uint8_t kFailureLines = 0x0C;  // group 1: "Unable to Open File", "Press ENTER To Continue"
+
+}  // namespace
+
 // Group 1 goes with both menus and a failed document, group 2 with the
 // file name field.
-const uint8_t MessageTable[] =
+const uint8_t kMessageTable[] =
     "<"
     "Press ENTER When Ready\0"
     "Enter Number of Files To Scan\0"
@@ -16,7 +23,7 @@ const uint8_t MessageTable[] =
     "\x1A";
 
 // Row, column, two zero bytes: one entry per line above, in the same order.
-const uint8_t MessagePlaces[] = {
+const uint8_t kMessagePlaces[] = {
     20, 39, 0, 0,  //
     21, 39, 0, 0,  //
     22, 39, 0, 0,  //
@@ -25,12 +32,18 @@ const uint8_t MessagePlaces[] = {
     21, 39, 0, 0,  //
 };
 
-const char ProductTitle[] = "Tollbrook E.5";
-const char HomeCaption[] = "Home Base";
+const char kProductTitle[] = "Tollbrook E.5";
+const char kHomeCaption[] = "Home Base";
+
+void tell_open_failure(App& app) {
+  beep(app);
+  show_message(app, 1, kFailureLines);
+  wait_key(app);
+}
 
 void install_messages(App& app) {
-  app.messages.table = MessageTable;
-  app.messages.places = MessagePlaces;
-  app.title.product_title = ProductTitle;
-  app.title.home_caption = HomeCaption;
+  app.messages.table = kMessageTable;
+  app.messages.places = kMessagePlaces;
+  app.title.product_title = kProductTitle;
+  app.title.home_caption = kHomeCaption;
 }

@@ -5,10 +5,12 @@
 
 struct App;
 
-extern const uint8_t MessageTable[];
-extern const uint8_t MessagePlaces[];
-extern const char ProductTitle[];
-extern const char HomeCaption[];
+extern const uint8_t kMessageTable[];
+extern const uint8_t kMessagePlaces[];
+extern const char kProductTitle[];
+extern const char kHomeCaption[];
 
 // Makes the program's messages and title texts the library's.
 void install_messages(App& app);
+// The bell, "Unable to Open File" and "Press ENTER To Continue", and a key.
+void tell_open_failure(App& app);

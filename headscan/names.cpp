@@ -1,8 +1,9 @@
 // Names of documents on the screen and on paper. A host file name may hold
 // any byte but "/" and NUL; a control byte in it would move the cursor,
 // ring the bell or start a printer command, so it shows as '?'.
+#include "headscan/names.h"
+
 #include "applib/app.h"
-#include "headscan/headscan.h"
 
 namespace {
 
@@ -24,4 +25,12 @@ void print_name(App& app, const char* name, uint32_t max_chars) {
     }
   }
   put_chars(app, run, n);
+}
+
+void print_name_at_page_top(App& app, const char* name) {
+  printer_name_page(app, name);
+  const PrinterRoute on_paper(app);
+  app.output.printer_line = 1;
+  set_position(app, screen_pos(kNameLine, kNameColumn));
+  print_name(app, name);
 }

@@ -1,8 +1,12 @@
 // The two accept handlers that choose documents: a typed name, or a typed
 // number of files of the current directory.
+#include "headscan/selection.h"
+
 #include "applib/app.h"
-#include "headscan/heading_bytes.h"
-#include "headscan/headscan.h"
+#include "headscan/directory_scan.h"
+#include "headscan/document.h"
+#include "headscan/messages.h"
+#include "headscan/names.h"
 
 namespace {
 
@@ -17,18 +21,7 @@ int full_stops(const char* text) {
 
 }  // namespace
 
-void print_name_at_page_top(App& app, const char* name) {
-  printer_name_page(app, name);
-  app.screen.output_route = kRoutePrinter;
-  app.printer.printer_line = 1;
-  set_position(app, screen_pos(kNameLine, kNameColumn));
-  print_name(app, name);
-  app.screen.output_route = kRouteScreen;
-}
-
 HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed) {
-  app.files.block_size = kScanBlockSize;
-  app.files.pass_number = 0;
   const int stops = full_stops(typed);
   print_name_at_page_top(app, typed);
   if (stops > kMostFullStops) {
@@ -40,8 +33,8 @@ HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed) {
 }
 
 HandlerAnswer take_scan_count(App& app, Headscan& hs, const char* typed) {
-  const ParsedNumber n = parse_decimal(typed);
-  if (!n.ok) return {};
-  hs.scan_count = static_cast<uint16_t>(n.value);
+  const std::optional<uint32_t> n = parse_decimal(typed);
+  if (!n) return {};
+  hs.scan_count = static_cast<uint16_t>(*n);
   return {true, scan_directory(app, hs, hs.scan_count)};
 }

@@ -194,7 +194,7 @@ DosResult DosFiles::open_handle(int dir, const std::string& path, const std::str
   }
   fcntl(fd, F_SETFL, 0);
   *slot = {fd, 0, length_read};
-  return DosResult::ok(static_cast<uint32_t>(kFirstHandle + (slot - handles_.begin())));
+  return DosResult::success(static_cast<uint32_t>(kFirstHandle + (slot - handles_.begin())));
 }
 
 namespace {
@@ -246,7 +246,7 @@ DosResult DosFiles::close(uint16_t handle) {
   const int fd = f->fd;
   *f = {};
   if (host_close(fd) != 0 && errno != EINTR) return host_failure({});
-  return DosResult::ok();
+  return DosResult::success();
 }
 
 DosResult DosFiles::read_at(OpenFile& f, uint8_t* buffer, size_t count) {
@@ -261,7 +261,7 @@ DosResult DosFiles::read_at(OpenFile& f, uint8_t* buffer, size_t count) {
     done += static_cast<size_t>(n);
     f.position += static_cast<uint64_t>(n);
   }
-  return DosResult::ok(done);
+  return DosResult::success(done);
 }
 
 DosResult DosFiles::write_at(OpenFile& f, const uint8_t* buffer, size_t count) {
@@ -277,7 +277,7 @@ DosResult DosFiles::write_at(OpenFile& f, const uint8_t* buffer, size_t count) {
     f.position += static_cast<uint64_t>(n);
     if (f.length_read) f.length_read = std::max(*f.length_read, f.position);
   }
-  return DosResult::ok(done);
+  return DosResult::success(done);
 }
 
 DosResult DosFiles::read(uint16_t handle, void* buffer, uint16_t count) {
@@ -299,7 +299,7 @@ DosResult DosFiles::remove(const char* name) {
   if (lstat(r.path.c_str(), &st) != 0) return host_failure(r.path);
   if (S_ISDIR(st.st_mode) || read_only(st)) return DosResult::fail(kErrAccessDenied);
   if (unlink(r.path.c_str()) != 0) return host_failure(r.path);
-  return DosResult::ok();
+  return DosResult::success();
 }
 
 // Only the end is the host's to tell; the pointer is ours.
@@ -323,7 +323,7 @@ DosResult DosFiles::seek(uint16_t handle, uint8_t method, int64_t distance) {
   // Before the start, or past what a host position holds: as the host's lseek.
   if (__builtin_add_overflow(from, distance, &at) || at < 0) return DosResult::fail(kErrInvalidFunction);
   f->position = static_cast<uint64_t>(at);
-  return DosResult::ok(f->position);
+  return DosResult::success(f->position);
 }
 
 DosResult DosFiles::rename(const char* from, const char* to) {
@@ -335,7 +335,7 @@ DosResult DosFiles::rename(const char* from, const char* to) {
   if (lstat(f.path.c_str(), &st) != 0) return host_failure(f.path);
   if (lstat(t.path.c_str(), &st) == 0) return DosResult::fail(kErrAccessDenied);
   if (::rename(f.path.c_str(), t.path.c_str()) != 0) return host_failure(t.path);
-  return DosResult::ok();
+  return DosResult::success();
 }
 
 namespace {
@@ -383,7 +383,7 @@ DosResult DosFiles::copy(uint16_t from, uint16_t to, uint32_t count) {
     if (w.carry) return w;
     done += static_cast<uint32_t>(r.value);
   }
-  return DosResult::ok(done);
+  return DosResult::success(done);
 }
 
 DosResult DosFiles::find_first(const char* pattern, uint16_t attribute_mask) {
@@ -437,7 +437,7 @@ DosResult DosFiles::fill_dta() {
     out.size = static_cast<uint32_t>(st.st_size);
     std::strncpy(out.name, name.c_str(), kFindNameBytes - 1);
     search_.matched = true;
-    return DosResult::ok();
+    return DosResult::success();
   }
   return DosResult::fail(kErrNoMoreFiles);
 }
@@ -447,7 +447,7 @@ DosResult DosFiles::host_path(const char* name, std::string& path) const {
   if (r.error) return DosResult::fail(r.error);
   if (!is_directory(parent_of(r.path))) return DosResult::fail(kErrPathNotFound);
   path = std::move(r.path);
-  return DosResult::ok();
+  return DosResult::success();
 }
 
 DosResult DosFiles::open_file_path(uint16_t handle, std::string& path) const {
@@ -458,17 +458,17 @@ DosResult DosFiles::open_file_path(uint16_t handle, std::string& path) const {
   const ssize_t n = readlink(link.c_str(), target, sizeof target);
   if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return DosResult::fail(kErrInvalidHandle);
   path.assign(target, static_cast<size_t>(n));
-  return DosResult::ok();
+  return DosResult::success();
 }
 
-DosResult DosFiles::same_file(uint16_t handle, const char* name) const {
+bool DosFiles::same_file(uint16_t handle, const char* name) const {
   const int fd = host_fd(handle);
   struct stat open_file {};
-  if (fd < 0 || fstat(fd, &open_file) != 0) return DosResult::fail(kErrInvalidHandle);
+  if (fd < 0 || fstat(fd, &open_file) != 0) return false;
   std::string path;
   struct stat named {};
-  if (host_path(name, path).carry || stat(path.c_str(), &named) != 0) return DosResult::ok(0);
-  return DosResult::ok(open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino);
+  if (!host_path(name, path).ok() || stat(path.c_str(), &named) != 0) return false;
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 
 }  // namespace pc

@@ -175,9 +175,8 @@ class DosFiles {
 
   // Whether the file open on handle is the file the name stands for,
   // whatever name reached it (another case, a link, another drive onto the
-  // same directory): value 1 when it is, 0 when not or when the name is
-  // missing; error 6 for a handle that is not open.
-  DosResult same_file(uint16_t handle, const char* name) const;
+  // same directory); not when the name is missing or the handle is not open.
+  bool same_file(uint16_t handle, const char* name) const;
 
  private:
   // What DOS keeps of an open file.

@@ -52,9 +52,9 @@ DosResult DosMemory::allocate(uint16_t paragraphs) {
     } else {
       b.used = true;
     }
-    return DosResult::ok(seg);
+    return DosResult::success(seg);
   }
-  return DosResult::fail(kErrInsufficientMemory, largest_free());
+  return DosResult::fail(kErrInsufficientMemory);
 }
 
 DosResult DosMemory::resize(uint16_t segment, uint16_t paragraphs) {
@@ -66,7 +66,7 @@ DosResult DosMemory::resize(uint16_t segment, uint16_t paragraphs) {
   uint32_t room = blocks_[i].paragraphs;
   if (i + 1 < blocks_.size() && !blocks_[i + 1].used) room += blocks_[i + 1].paragraphs;
   if (fail_resize_ || paragraphs > room)
-    return DosResult::fail(kErrInsufficientMemory, std::min<uint32_t>(room, 0xFFFF));
+    return DosResult::fail(kErrInsufficientMemory);
   // Take the following free block in, then hand back what lies above.
   if (i + 1 < blocks_.size() && !blocks_[i + 1].used) {
     blocks_[i].paragraphs = static_cast<uint16_t>(room);
@@ -79,7 +79,7 @@ DosResult DosMemory::resize(uint16_t segment, uint16_t paragraphs) {
     blocks_.insert(blocks_.begin() + static_cast<long>(i) + 1, rest);
     merge_free();
   }
-  return DosResult::ok(segment);
+  return DosResult::success(segment);
 }
 
 uint8_t* DosMemory::at(uint16_t segment) {

@@ -25,8 +25,8 @@ class DosMemory {
 
   DosMemory();
 
-  // 48h: value = segment; on failure error 8 with value = largest free
-  // block in paragraphs, or error 7.
+  // 48h: value = segment; on failure error 8 (largest_free() then says
+  // what the pool could give), or error 7.
   DosResult allocate(uint16_t paragraphs);
   // 4Ah: resize the block at segment; failure as for allocate, error 9 for
   // a segment that starts no block.

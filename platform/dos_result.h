@@ -1,5 +1,6 @@
 // What a DOS call hands back: the carry flag with an error code, or a value
-// (a handle, a byte count, a file position, a segment). Positions are as
+// (a handle, a byte count, a file position, a segment). The value means
+// nothing after a failure. Positions are as
 // wide as the host's, so that a file of 4 GB or more is never cut short.
 #pragma once
 
@@ -34,10 +35,12 @@ enum DosError : uint16_t {
 struct DosResult {
   bool carry = false;   // set on failure
   DosError error = kErrNone;  // the DOS error code when carry is set
-  uint64_t value = 0;   // the result on success (or, for memory, the largest free block)
+  uint64_t value = 0;   // the result on success
 
-  static DosResult ok(uint64_t v = 0) { return {false, kErrNone, v}; }
-  static DosResult fail(DosError e, uint64_t v = 0) { return {true, e, v}; }
+  bool ok() const { return !carry; }
+
+  static DosResult success(uint64_t v = 0) { return {false, kErrNone, v}; }
+  static DosResult fail(DosError e) { return {true, e, 0}; }
 };
 
 }  // namespace pc

@@ -35,7 +35,8 @@ Written write_all(int fd, const uint8_t* data, size_t n, const std::function<boo
       continue;
     }
     // A write that takes nothing and names no error would loop forever.
-    w.error = r < 0 ? errno_text(errno) : "the destination took no bytes";
+    w.error_number = r < 0 ? errno : 0;
+    w.error = r < 0 ? errno_text(w.error_number) : "the destination took no bytes";
     return w;
   }
   return w;

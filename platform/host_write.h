@@ -12,6 +12,7 @@ namespace pc {
 struct Written {
   size_t bytes = 0;     // written before it ended
   std::string error;    // the host's error text; empty when all was written
+  int error_number = 0; // its errno; 0 for a destination that took nothing
   bool gave_up = false; // wait() said to stop
   bool all() const { return error.empty() && !gave_up; }
 };

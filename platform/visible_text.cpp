@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/utf8.h"
+
 namespace pc {
 namespace {
 
@@ -16,22 +18,13 @@ void escape(std::string& out, uint8_t b) {
 // up at text[i], or 0.
 size_t letter_length(std::string_view text, size_t i) {
   const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
-  const uint8_t b = byte(i);
-  size_t n;
-  char32_t u;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2, u = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3, u = b & 0x0F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4, u = b & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > text.size()) return 0;
+  const Utf8Lead lead = utf8_lead(byte(i));
+  const auto n = static_cast<size_t>(lead.length);
+  if (n == 0 || i + n > text.size()) return 0;
+  char32_t u = lead.bits;
   for (size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    u = u << 6 | (byte(i + k) & 0x3F);
+    if (!utf8_continuation(byte(i + k))) return 0;
+    u = utf8_add(u, byte(i + k));
   }
   constexpr char32_t kShortest[] = {0, 0, 0xA0, 0x800, 0x10000};  // C1 controls below 0xA0
   if (u < kShortest[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;

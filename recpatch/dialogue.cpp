@@ -38,12 +38,12 @@ void show_caption(App& app, const Prompt& p) {
 const char* ask(App& app, const Prompt& p) {
   show_caption(app, p);
   const LineResult r = read_line(app, p.width, screen_pos(p.row, p.field_col));
-  if (r.ended_by_key) {
+  if (!r.accepted) {
     note_end(app, std::string(p.answer) + ": left with " +
                       (key_scan(r.key) == pc::scan::kEsc ? "Esc" : "a key that ends the field (only ENTER answers)"));
     return nullptr;
   }
-  return reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
+  return r.text;
 }
 
 // The operator chose to leave: nothing to tell.
@@ -61,19 +61,17 @@ const char* ask(App& app, const Prompt& p) {
 // why empty: the note of the key that ended the field stands.
 [[noreturn]] void abort_dialogue(App& app, PatchJob& job, std::string why = {}) {
   if (!why.empty()) note_end(app, std::move(why));
-  FileArgs close;
-  close.handle = job.input_handle;
-  file_service(app, Close, close);
+  close_file(app, job.input_handle);
   beep(app);
   end_program(app);
 }
 
 std::string not_a_number(const Prompt& p) { return std::string(p.answer) + ": not a number"; }
 
-void set_record_size(App& app, PatchJob& job, uint16_t record_size, bool record_mode) {
+void set_record_size(PatchJob& job, uint16_t record_size, bool record_mode) {
   job.record_size = record_size;
   job.record_mode = record_mode;
-  app.files.block_size = static_cast<uint16_t>(kMaxBlockBytes / record_size * record_size);
+  job.block_size = static_cast<uint16_t>(kMaxBlockBytes / record_size * record_size);
 }
 
 // A file by name, opened exactly as typed.
@@ -81,10 +79,10 @@ void open_by_name(App& app, PatchJob& job) {
   const char* name = ask(app, kNamePrompt);
   if (!name) abandon(app);
   if (name[0] == '\0') give_up(app, "no file name typed");
-  const pc::DosResult r = app.pc.files().open(name, pc::kAccessReadWrite);
-  if (r.carry) give_up(app, file_for_note(app, name) + ": " + dos_error_text(r.error));
-  job.input_handle = static_cast<uint16_t>(r.value);
-  set_record_size(app, job, 640, false);
+  const Opened opened = try_open(app, name);
+  if (!opened.handle) give_up(app, file_for_note(app, name) + ": " + dos_error_text(opened.error));
+  job.input_handle = *opened.handle;
+  set_record_size(job, 640, false);
 }
 
 // The input: a numbered file, on drive A when the answer begins with "A";
@@ -96,25 +94,22 @@ void open_input(App& app, PatchJob& job) {
     open_by_name(app, job);
     return;
   }
+  char drive = 'C';
   if (text[0] == 'A') {
-    app.files.name_buffer[0] = 'A';
+    drive = 'A';
     ++text;
   }
-  const ParsedNumber n = parse_decimal(text);
-  if (!n.ok) give_up(app, not_a_number(kFilePrompt));
-  if (n.value == 3 || n.value == 6) {
-    set_record_size(app, job, 384, true);
+  const std::optional<uint32_t> n = parse_decimal(text);
+  if (!n) give_up(app, not_a_number(kFilePrompt));
+  if (*n == 3 || *n == 6) {
+    set_record_size(job, 384, true);
   } else {
-    set_record_size(app, job, 640, false);
+    set_record_size(job, 640, false);
   }
-  FileArgs open;
-  open.number = static_cast<uint8_t>(n.value);
-  const FileResult r = file_service(app, OpenNumbered, open);
-  const std::string missing = r.failed ? file_for_note(app, app.files.name_buffer) + ": no such file" : "";
-  // The copy always lies on drive C.
-  app.files.name_buffer[0] = 'C';
-  if (r.failed) give_up(app, missing);
-  job.input_handle = r.handle;
+  const auto number = static_cast<uint8_t>(*n);
+  const std::optional<uint16_t> handle = open_numbered(app, number, drive);
+  if (!handle) give_up(app, file_for_note(app, numbered_name(app, number, drive)) + ": no such file");
+  job.input_handle = *handle;
 }
 
 // The number prompts share their refusals: a terminating key or a text that is
@@ -129,18 +124,16 @@ Answer ask_number(App& app, PatchJob& job, const Prompt& p) {
   const char* text = ask(app, p);
   if (!text) abort_dialogue(app, job);
   if (text[0] == '\0') return {true, 0, {}};
-  const ParsedNumber n = parse_decimal(text);
-  if (!n.ok) abort_dialogue(app, job, not_a_number(p));
-  return {false, n.value, text};
+  const std::optional<uint32_t> n = parse_decimal(text);
+  if (!n) abort_dialogue(app, job, not_a_number(p));
+  return {false, *n, text};
 }
 
 void ask_start(App& app, PatchJob& job) {
   const Answer a = ask_number(app, job, kStartPrompt);
   job.start_offset = 0;
   if (a.empty) return;
-  FileArgs seek;
-  seek.handle = job.input_handle;
-  const uint64_t length = file_service(app, SeekEnd, seek).position;
+  const uint64_t length = file_length(app, job.input_handle);
   if (a.value > length)
     abort_dialogue(app, job, "start offset " + a.typed + ": beyond the end of the file (" +
                                  std::to_string(length) + " bytes)");
@@ -155,7 +148,7 @@ void ask_record_size(App& app, PatchJob& job) {
     if (size == 0 || size > kMaxBlockBytes)
       abort_dialogue(app, job, "record size " + a.typed + ": not 1 to " + std::to_string(kMaxBlockBytes));
     job.record_number = 1;
-    set_record_size(app, job, size, true);
+    set_record_size(job, size, true);
   }
   if (job.start_offset != 0) job.record_number = job.start_offset / job.record_size + 1;
 }
@@ -184,15 +177,12 @@ void ask_change(App& app, PatchJob& job) {
 void ask_copy(App& app, PatchJob& job) {
   show_caption(app, kWritePrompt);
   if (key_scan(wait_key(app)) != pc::scan::kY) return;
-  FileArgs make;
-  make.number = kCopyFileNumber;
-  const char* copy_name = file_service(app, MakeName, make).name;
-  if (app.pc.files().same_file(job.input_handle, copy_name).value == 1)
+  // The copy always lies on drive C.
+  const char* copy_name = numbered_name(app, kCopyFileNumber);
+  if (same_file(app, job.input_handle, copy_name))
     abort_dialogue(app, job,
                    "copy: " + file_for_note(app, copy_name) + " is the input file, which the copy would empty");
-  FileArgs create;
-  create.number = kCopyFileNumber;
-  job.copy_handle = file_service(app, CreateNumbered, create).handle;
+  job.copy_handle = create_numbered(app, kCopyFileNumber);
   job.write_copy = true;
 }
 

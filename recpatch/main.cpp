@@ -1,4 +1,4 @@
-#include "applib/runtime/run_on_terminal.h"
+#include "launch/run_on_terminal.h"
 #include "recpatch/recpatch.h"
 
 namespace {
@@ -15,15 +15,7 @@ constexpr ProgramInfo kRecpatch{
     "          named in the dialogue; the copy XDAT7.TXT, always on drive C.\n"
     "Settings: DRIVE_C  the directory of drive C (default: the current one)\n"
     "          DRIVE_A ... DRIVE_Z  further drives; TERM, ESCDELAY, and a\n"
-    "          UTF-8 locale (LANG) for the PC's line characters.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0, also after an error it has shown; why it ended is said on\n"
-    "standard error. 2 when it did not start: no terminal, an unusable TERM,\n"
-    "a terminal too small that was left, or a wrong argument.\n"
-    "Manual page: man recpatch (in the sources: man -l man/recpatch.1.in).\n"};
+    "          UTF-8 locale (LANG) for the PC's line characters.\n"};
 
 }  // namespace
 

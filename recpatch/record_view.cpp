@@ -4,7 +4,7 @@
 // kept goes from the input buffer as it is, only a block with a deleted
 // record is gathered in the copy buffer. Once nothing more can be shown,
 // deleted or changed, the rest of the file goes to the copy as it stands.
-// The input file is never written: block_changed is left alone.
+// The input file is never written: no block is written back.
 #include <cstring>
 #include <limits>
 #include <string>
@@ -105,29 +105,29 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   print_at(app, 43, "CHANGE TO:");
   const ScreenPos field = screen_pos(kStatusRow, 54);
   set_position(app, field);
-  if (read_line(app, 4, field).ended_by_key) return false;  // as Esc in the view: nothing to tell
-  const char* text = reinterpret_cast<const char*>(app.keyboard.line_buffer.text);
+  const char* text = read_line(app, 4, field).text;
+  if (!text) return false;  // as Esc in the view: nothing to tell
   const std::string refused = "new value of byte " + std::to_string(job.start_offset + pass_offset) + ": ";
   const std::string copy_kept = job.write_copy ? "; the copy keeps the records of the earlier blocks" : "";
   if (text[0] == '\0') {
     note_end(app, refused + "none typed" + copy_kept);
     return false;
   }
-  const ParsedNumber n = parse_decimal(text);
+  const std::optional<uint32_t> n = parse_decimal(text);
   // Tested on the low 16 bits, so that a negative value is refused too.
-  if (!n.ok || (n.value & 0xFFFF) > 255) {
+  if (!n || (*n & 0xFFFF) > 255) {
     note_end(app, refused + text + " is not a number from 0 to 255" + copy_kept);
     return false;
   }
-  byte = static_cast<uint8_t>(n.value);
+  byte = static_cast<uint8_t>(*n);
   job.byte_changed = true;
   return true;
 }
 
-void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
+BlockAnswer record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
   if (!buffer) {
     pass_copied_block(app, job, length);
-    return;
+    return {};
   }
   job.block_length = length;
   job.copy_fill = 0;
@@ -152,8 +152,7 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
         show_byte(app, j, buffer[p + j]);
         if (offset == job.change_offset && job.change_offset != kNoOffset &&
             !patch_dialogue(app, job, buffer[p + j], offset)) {
-          app.files.stop_requested = true;
-          return;
+          return {.next = PassNext::Stop};
         }
       }
       if (job.byte_changed) {
@@ -161,10 +160,7 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
       } else {
         choice = ask_operator(app, job);
       }
-      if (choice == Choice::Stop) {
-        app.files.stop_requested = true;
-        return;
-      }
+      if (choice == Choice::Stop) return {.next = PassNext::Stop};
     }
     if (job.write_copy && choice == Choice::Delete && !gathering) {
       std::memcpy(job.copy_buffer, buffer, job.copy_fill);
@@ -179,14 +175,10 @@ void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
     ++job.record_number;
     clear_next = displayed;
   }
-  if (job.write_copy) {
-    FileArgs append;
-    append.handle = job.copy_handle;
-    append.buffer = gathering ? job.copy_buffer : buffer;
-    append.count = job.copy_fill;
-    file_service(app, Append, append);
-    // Running to the end: no later record can be shown, deleted or changed.
-    if (job.view_offset == kNoOffset) app.files.rest_to = job.copy_handle;
-  }
   job.block_base += length;
+  if (!job.write_copy) return {};
+  append_to_file(app, job.copy_handle, gathering ? job.copy_buffer : buffer, job.copy_fill);
+  // Running to the end: no later record can be shown, deleted or changed.
+  if (job.view_offset == kNoOffset) return {.next = PassNext::RestTo, .rest_handle = job.copy_handle};
+  return {};
 }

@@ -14,15 +14,12 @@ void recpatch_main(App& app) {
   job.copy_buffer = block_bytes(app, 1);
   run_dialogue(app, job);
 
-  app.files.pass_number = 0;
-  std::optional<uint32_t> start;
-  if (job.start_offset != 0) start = job.start_offset;
-  block_pass(app, job.input_handle, block_bytes(app, 0), [&job](App& a, uint8_t* buffer, uint16_t length, uint16_t) { record_view(a, job, buffer, length); }, start);
+  BlockPass pass{.handle = job.input_handle, .buffer = block_bytes(app, 0), .block_size = job.block_size};
+  if (job.start_offset != 0) pass.start = job.start_offset;
+  block_pass(app, pass, [&app, &job](uint8_t* buffer, uint16_t length, uint16_t) {
+    return record_view(app, job, buffer, length);
+  });
 
-  if (job.write_copy) {
-    FileArgs close;
-    close.handle = job.copy_handle;
-    file_service(app, Close, close);
-  }
+  if (job.write_copy) close_file(app, job.copy_handle);
   // The screen stays as the pass left it.
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "applib/files/files.h"
+
 struct App;
 
 // change_offset: none; view_offset: run to the end. Pass-relative offsets
@@ -18,6 +20,7 @@ struct PatchJob {
   uint16_t input_handle = 0;
   uint32_t start_offset = 0;       // absolute
   uint16_t record_size = 0;
+  uint16_t block_size = 0;         // the pass's: the most whole records in a block
   bool record_mode = false;        // records numbered, F5 deletes
   // Counted wide so that the status line keeps the true number past record
   // 65,535, in a file of any size.
@@ -37,13 +40,13 @@ struct PatchJob {
 // The whole program, from start-up to its end.
 void recpatch_main(App& app);
 
-// The dialogue, from the file to the copy question: fills job and the block engine's block_size,
-// or ends the program.
+// The dialogue, from the file to the copy question: fills job, or ends the
+// program.
 void run_dialogue(App& app, PatchJob& job);
 
 // What the pass's RecordVisitor does with each block. A null buffer is a
 // block the engine has sent to the copy as it stands.
-void record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length);
+BlockAnswer record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length);
 
 // Offers byte for change on row 24; false when the operator refused.
 bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset);

@@ -38,29 +38,33 @@ struct Recorder {
   std::vector<bool> had_buffer{};
 };
 
-void record(App& app, Recorder& r, uint8_t* buffer, uint16_t length) {
+BlockAnswer record(App& app, Recorder& r, uint8_t* buffer, uint16_t length) {
   const int index = static_cast<int>(r.calls.size());
   const pc::ScriptedMachine& m = *r.machine;
   r.had_buffer.push_back(buffer != nullptr);
   r.calls.push_back({buffer ? std::string(reinterpret_cast<char*>(buffer), length) : std::string(length, '?'),
                      app.files.pass_number, m.row_text(24, 0, m.cursor_col()), m.cursor_row(), m.cursor_col()});
+  BlockAnswer answer;
   if (index == r.rest_at) {
-    app.files.rest_to = r.rest_handle;
+    answer = {.next = PassNext::RestTo, .rest_handle = r.rest_handle};
     if (r.at_rest) r.at_rest();
   }
   if (index == r.change_at) {
     for (uint16_t i = 0; i < length; ++i)
       if (buffer[i] >= 'a' && buffer[i] <= 'z') buffer[i] = static_cast<uint8_t>(buffer[i] - 32);
-    app.files.block_changed = true;
+    answer.write_back = true;
   }
-  if (index == r.stop_at) app.files.stop_requested = true;
+  if (index == r.stop_at) answer.next = PassNext::Stop;
+  return answer;
 }
 
-struct BlockPass : ::testing::Test {
+struct BlockEngine : ::testing::Test {
   pc::ScriptedMachine m;
   App app{m};
   Recorder rec{.machine = &m, .calls = {}};
   uint8_t buffer[64016] = {};
+  uint16_t block_size = 0;
+  uint16_t counted = 0;
 
   // Opens "C:DATA.TXT" holding content and runs one pass over it.
   uint16_t pass(const std::string& content, std::optional<uint32_t> start = std::nullopt) {
@@ -70,11 +74,15 @@ struct BlockPass : ::testing::Test {
   uint16_t pass_again(std::optional<uint32_t> start = std::nullopt) {
     const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
     EXPECT_FALSE(f.failed);
-    block_pass(app, f.handle, buffer, recorder(), start);
+    block_pass(app, plan(f.handle, start), recorder());
     return f.handle;
   }
+  BlockPass plan(uint16_t handle, std::optional<uint32_t> start = std::nullopt) const {
+    return {.handle = handle, .buffer = const_cast<uint8_t*>(buffer), .block_size = block_size, .start = start,
+            .counted = counted};
+  }
   RecordVisitor recorder() {
-    return [this](App& a, uint8_t* b, uint16_t length, uint16_t) { record(a, rec, b, length); };
+    return [this](uint8_t* b, uint16_t length, uint16_t) { return record(app, rec, b, length); };
   }
   std::vector<std::string> blocks() const {
     std::vector<std::string> out;
@@ -84,8 +92,8 @@ struct BlockPass : ::testing::Test {
   bool closed(uint16_t handle) { return m.files().close(handle).error == pc::kErrInvalidHandle; }
 };
 
-TEST_F(BlockPass, AnEmptyFileOrAStartAtTheEndGivesOneEmptyBlock) {
-  app.files.block_size = 10;
+TEST_F(BlockEngine, AnEmptyFileOrAStartAtTheEndGivesOneEmptyBlock) {
+  block_size = 10;
   const uint16_t h = pass("");
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].bytes, "");
@@ -93,14 +101,13 @@ TEST_F(BlockPass, AnEmptyFileOrAStartAtTheEndGivesOneEmptyBlock) {
   EXPECT_TRUE(closed(h));
 
   rec.calls.clear();
-  app.files.pass_number = 0;
   pass("0123456789abc", 13);
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].bytes, "");
 }
 
-TEST_F(BlockPass, BlocksEndExactlyAtTheEndOfTheFile) {
-  app.files.block_size = 10;
+TEST_F(BlockEngine, BlocksEndExactlyAtTheEndOfTheFile) {
+  block_size = 10;
   pass("0123456789abcdefghij");
   EXPECT_EQ(blocks(), (std::vector<std::string>{"0123456789", "abcdefghij"}));
 
@@ -110,15 +117,15 @@ TEST_F(BlockPass, BlocksEndExactlyAtTheEndOfTheFile) {
   EXPECT_TRUE(closed(h));
 }
 
-TEST_F(BlockPass, AStartOffsetShiftsEveryBlock) {
-  app.files.block_size = 10;
+TEST_F(BlockEngine, AStartOffsetShiftsEveryBlock) {
+  block_size = 10;
   pass("0123456789abcdefghijklmnopqrstuvwxyz", 3);
   EXPECT_EQ(blocks(), (std::vector<std::string>{"3456789abc", "defghijklm", "nopqrstuvw", "xyz"}));
 }
 
-TEST_F(BlockPass, TheCounterStandsOnTheBottomLineWithTheCursorBehindIt) {
-  app.files.block_size = 1;
-  app.files.pass_number = 8;
+TEST_F(BlockEngine, TheCounterStandsOnTheBottomLineWithTheCursorBehindIt) {
+  block_size = 1;
+  counted = 8;
   pass("abc");
   ASSERT_EQ(rec.calls.size(), 3u);
   EXPECT_EQ(rec.calls[0].counter, "Pass 9");
@@ -129,10 +136,11 @@ TEST_F(BlockPass, TheCounterStandsOnTheBottomLineWithTheCursorBehindIt) {
   EXPECT_EQ(m.row_text(24, 0, 7), "Pass 11");
 }
 
-TEST_F(BlockPass, PassNumberGoesOnCountingAcrossPasses) {
-  app.files.block_size = 4;
+TEST_F(BlockEngine, PassNumberGoesOnCountingAcrossPasses) {
+  block_size = 4;
   pass("abcdefghij");  // three blocks
   rec.calls.clear();
+  counted = app.files.pass_number;
   pass_again();
   ASSERT_EQ(rec.calls.size(), 3u);
   EXPECT_EQ(rec.calls[0].pass_number, 4);
@@ -140,34 +148,32 @@ TEST_F(BlockPass, PassNumberGoesOnCountingAcrossPasses) {
   EXPECT_EQ(app.files.pass_number, 6);
 }
 
-TEST_F(BlockPass, AStopWithAChangeWritesTheBlockBackAndReadsNoMore) {
-  app.files.block_size = 4;
+TEST_F(BlockEngine, AStopWithAChangeWritesTheBlockBackAndReadsNoMore) {
+  block_size = 4;
   rec.stop_at = 0;
   rec.change_at = 0;
   const uint16_t h = pass("abcdefghij");
   EXPECT_EQ(rec.calls.size(), 1u);
   EXPECT_TRUE(closed(h));
   EXPECT_EQ(file_text(m.path_on_c("DATA.TXT")), "ABCDefghij");
-  EXPECT_FALSE(app.files.stop_requested);
-  EXPECT_FALSE(app.files.block_changed);
 
-  // The flag is the pass's own: the next pass runs to the end.
+  // The answer is the block's own: the next pass runs to the end.
   rec = Recorder{.machine = &m, .calls = {}};
   pass_again();
   EXPECT_EQ(rec.calls.size(), 3u);
 }
 
-TEST_F(BlockPass, OnlyTheChangedBlockGoesBackInPlaceWithItsLength) {
-  app.files.block_size = 4;
+TEST_F(BlockEngine, OnlyTheChangedBlockGoesBackInPlaceWithItsLength) {
+  block_size = 4;
   rec.change_at = 1;
   pass("abcdefghij", 1);
   EXPECT_EQ(blocks(), (std::vector<std::string>{"bcde", "fghi", "j"}));
   EXPECT_EQ(file_text(m.path_on_c("DATA.TXT")), "abcdeFGHIj");
 }
 
-TEST_F(BlockPass, OnThePrinterRouteTheCounterIsNotShown) {
-  app.files.block_size = 4;
-  app.screen.output_route = kRoutePrinter;
+TEST_F(BlockEngine, OnThePrinterRouteTheCounterIsNotShown) {
+  block_size = 4;
+  app.output.route = OutputRoute::Printer;
   pass("abcdef");
   ASSERT_EQ(rec.calls.size(), 2u);
   EXPECT_EQ(rec.calls[1].pass_number, 2);
@@ -179,8 +185,8 @@ TEST_F(BlockPass, OnThePrinterRouteTheCounterIsNotShown) {
   EXPECT_EQ(paper, moves + "\x1b&a0C" + "\x1b&a0C");
 }
 
-TEST_F(BlockPass, FullSizeBlocksFillTheBufferFromItsStart) {
-  app.files.block_size = 64000;
+TEST_F(BlockEngine, FullSizeBlocksFillTheBufferFromItsStart) {
+  block_size = 64000;
   std::string data(130000, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
   pass(data);
@@ -192,13 +198,12 @@ TEST_F(BlockPass, FullSizeBlocksFillTheBufferFromItsStart) {
 
 // The rest sent to another file: the later blocks go there as they stand,
 // each counted as a block and handed to the visitor without its bytes.
-TEST_F(BlockPass, TheRestGoesToTheOtherFileBlockByBlockWithoutBeingRead) {
+TEST_F(BlockEngine, TheRestGoesToTheOtherFileBlockByBlockWithoutBeingRead) {
   for (const bool kernel : {true, false}) {
     SCOPED_TRACE(kernel ? "kernel copy" : "read and write");
     rec = Recorder{.machine = &m, .calls = {}};
     m.files().set_kernel_copy(kernel);
-    app.files.block_size = 4;
-    app.files.pass_number = 0;
+    block_size = 4;
     put_file(m.path_on_c("COPY.TXT"), "<");
     rec.rest_handle = file_service(app, OpenByName, {.name = "C:COPY.TXT"}).handle;
     rec.rest_at = 0;
@@ -214,17 +219,20 @@ TEST_F(BlockPass, TheRestGoesToTheOtherFileBlockByBlockWithoutBeingRead) {
     EXPECT_EQ(rec.calls[2].counter, "Pass 3");
     EXPECT_EQ(m.row_text(24, 0, 7), "Pass 3 ");
     EXPECT_TRUE(closed(h));
-    EXPECT_FALSE(app.files.rest_to.has_value());
     file_service(app, Close, {.handle = rec.rest_handle});
     EXPECT_EQ(file_text(m.path_on_c("COPY.TXT")), "<bcfghijk");
     EXPECT_EQ(file_text(m.path_on_c("DATA.TXT")), "abcdefghijk");
+    // The rest is the pass's own: the next pass reads every block.
+    rec = Recorder{.machine = &m, .calls = {}};
+    pass_again();
+    EXPECT_EQ(rec.had_buffer, (std::vector<bool>{true, true, true}));
   }
 }
 
 // Full-size blocks: the rest is copied ahead in runs of many blocks, and
 // each block is still counted and handed over on its own; a file that ends
 // early inside a run ends the pass at the block where its bytes end.
-TEST_F(BlockPass, TheRestIsCopiedAheadInLongRunsAndHandedOverBlockByBlock) {
+TEST_F(BlockEngine, TheRestIsCopiedAheadInLongRunsAndHandedOverBlockByBlock) {
   struct Case {
     const char* name;
     uint64_t cut_to;  // the file's length once the rest is sent; 0: as it was
@@ -242,8 +250,7 @@ TEST_F(BlockPass, TheRestIsCopiedAheadInLongRunsAndHandedOverBlockByBlock) {
       SCOPED_TRACE(std::string(c.name) + (kernel ? ", kernel copy" : ", read and write"));
       rec = Recorder{.machine = &m, .calls = {}};
       m.files().set_kernel_copy(kernel);
-      app.files.block_size = 64000;
-      app.files.pass_number = 0;
+      block_size = 64000;
       const FileResult copy = file_service(app, CreateByName, {.name = "C:COPY.TXT"});
       rec.rest_handle = copy.handle;
       rec.rest_at = 0;
@@ -264,12 +271,12 @@ TEST_F(BlockPass, TheRestIsCopiedAheadInLongRunsAndHandedOverBlockByBlock) {
 
 // A file that shrinks while its rest is copied: the copy ends where the
 // file now ends, the visitor is told the bytes copied, and the pass ends.
-TEST_F(BlockPass, TheRestEndsWhereTheFileNowEnds) {
+TEST_F(BlockEngine, TheRestEndsWhereTheFileNowEnds) {
   for (const bool kernel : {true, false}) {
     SCOPED_TRACE(kernel ? "kernel copy" : "read and write");
     rec = Recorder{.machine = &m, .calls = {}};
     m.files().set_kernel_copy(kernel);
-    app.files.block_size = 4;
+    block_size = 4;
     const FileResult copy = file_service(app, CreateByName, {.name = "C:COPY.TXT"});
     rec.rest_handle = copy.handle;
     rec.rest_at = 0;
@@ -286,7 +293,7 @@ TEST_F(BlockPass, TheRestEndsWhereTheFileNowEnds) {
 // starts near the 4 GB line so that it is read in a moment.
 constexpr uint64_t k4G = uint64_t{1} << 32;
 
-TEST_F(BlockPass, PositionsGoOnPastFourGigabytesWithoutComingRound) {
+TEST_F(BlockEngine, PositionsGoOnPastFourGigabytesWithoutComingRound) {
   const std::string path = m.path_on_c("DATA.TXT");
   put_file(path, "HEAD");
   const uint64_t length = k4G + 993;
@@ -297,7 +304,7 @@ TEST_F(BlockPass, PositionsGoOnPastFourGigabytesWithoutComingRound) {
     f << "TAIL";
   }
   ASSERT_EQ(std::filesystem::file_size(path), length);
-  app.files.block_size = 100;
+  block_size = 100;
   const uint32_t start = 0xFFFFFF00;  // 256 bytes below the line
   pass_again(start);
   std::string all;
@@ -309,14 +316,14 @@ TEST_F(BlockPass, PositionsGoOnPastFourGigabytesWithoutComingRound) {
   EXPECT_EQ(all.substr(0, all.size() - 4), std::string(all.size() - 4, '\0'));
 }
 
-TEST_F(BlockPass, AFileThatShrankBelowTheStartIsAtItsEnd) {
-  app.files.block_size = 10;
+TEST_F(BlockEngine, AFileThatShrankBelowTheStartIsAtItsEnd) {
+  block_size = 10;
   rec.stop_at = 0;  // one block is enough to tell
   put_file(m.path_on_c("DATA.TXT"), std::string(100, 'x'));
   const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
   // Another process cuts the file after the start was chosen.
   ASSERT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 10), 0);
-  block_pass(app, f.handle, buffer, recorder(), 50);
+  block_pass(app, plan(f.handle, 50), recorder());
   ASSERT_EQ(rec.calls.size(), 1u);
   EXPECT_EQ(rec.calls[0].bytes, "");
   EXPECT_TRUE(closed(f.handle));
@@ -324,15 +331,16 @@ TEST_F(BlockPass, AFileThatShrankBelowTheStartIsAtItsEnd) {
 
 // The visitor cuts the file during the pass: it is handed the bytes read,
 // never the rest of an earlier block, and the short read ends the pass.
-TEST_F(BlockPass, AFileThatShrinksDuringThePassEndsWhereItsBytesEnd) {
-  app.files.block_size = 10;
+TEST_F(BlockEngine, AFileThatShrinksDuringThePassEndsWhereItsBytesEnd) {
+  block_size = 10;
   put_file(m.path_on_c("DATA.TXT"), "0123456789abcdefghijklmnopqrst");
   const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
-  block_pass(app, f.handle, buffer, [this](App& a, uint8_t* b, uint16_t length, uint16_t) {
-    record(a, rec, b, length);
+  block_pass(app, plan(f.handle), [this](uint8_t* b, uint16_t length, uint16_t) {
+    const BlockAnswer answer = record(app, rec, b, length);
     if (rec.calls.size() == 1) {
       EXPECT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 15), 0);
     }
+    return answer;
   });
   EXPECT_EQ(blocks(), (std::vector<std::string>{"0123456789", "abcde"}));
   EXPECT_TRUE(closed(f.handle));
@@ -340,15 +348,15 @@ TEST_F(BlockPass, AFileThatShrinksDuringThePassEndsWhereItsBytesEnd) {
 
 // A file whose size is not its content: sysfs gives every file a length of
 // a page.
-TEST_F(BlockPass, AFileWhoseSizeIsNotItsContentGivesTheBytesItHolds) {
+TEST_F(BlockEngine, AFileWhoseSizeIsNotItsContentGivesTheBytesItHolds) {
   const char* path = "/sys/kernel/mm/transparent_hugepage/enabled";
   if (access(path, R_OK) != 0) GTEST_SKIP() << "no sysfs here";
   const std::string content = file_text(path);
   ASSERT_LT(content.size(), std::filesystem::file_size(path));
-  app.files.block_size = 64000;
+  block_size = 64000;
   const pc::DosResult r = m.files().open(path, pc::kAccessRead);
   ASSERT_FALSE(r.carry);
-  block_pass(app, static_cast<uint16_t>(r.value), buffer, recorder());
+  block_pass(app, plan(static_cast<uint16_t>(r.value)), recorder());
   EXPECT_EQ(blocks(), (std::vector<std::string>{content}));
 }
 

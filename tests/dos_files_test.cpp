@@ -139,12 +139,12 @@ TEST(DosFiles, AnOpenFileIsKnownUnderEveryNameThatReachesIt) {
   const auto handle = static_cast<uint16_t>(h.value);
   const std::string host_name = m.path_on_c("xdat7.txt");
   for (const char* name : {"C:XDAT7.TXT", "xdat7.txt", host_name.c_str()}) {
-    EXPECT_EQ(f.same_file(handle, name).value, 1u) << name;
+    EXPECT_TRUE(f.same_file(handle, name)) << name;
   }
-  EXPECT_EQ(f.same_file(handle, "C:OTHER.TXT").value, 0u);
-  EXPECT_EQ(f.same_file(handle, "C:MISSING.TXT").value, 0u);
+  EXPECT_FALSE(f.same_file(handle, "C:OTHER.TXT"));
+  EXPECT_FALSE(f.same_file(handle, "C:MISSING.TXT"));
   EXPECT_FALSE(f.close(handle).carry);
-  EXPECT_EQ(f.same_file(handle, "C:XDAT7.TXT").error, pc::kErrInvalidHandle);
+  EXPECT_FALSE(f.same_file(handle, "C:XDAT7.TXT"));
 }
 
 TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {

@@ -278,7 +278,7 @@ const StopCase kStopCases[] = {
      }},
     {"a failure while output goes to the printer",
      [](App& a) {
-       a.screen.output_route = kRoutePrinter;
+       a.output.route = OutputRoute::Printer;
        file_service(a, SeekEnd, {.handle = 12});
      }},
 };

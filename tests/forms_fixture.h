@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "applib/app.h"
+#include "tools/menus/menu_text.h"
 
 struct TestField {
   std::string label;
@@ -24,10 +25,7 @@ inline FieldRecord field_at(uint8_t row, uint8_t col, uint8_t skip = 0) {
   return r;
 }
 
-struct BasicFileBytes {
-  std::string texts;    // file 115
-  std::string records;  // file 116
-};
+using BasicFileBytes = menus::BasicFileBytes;
 
 inline BasicFileBytes basic_file_bytes(const std::vector<TestGroup>& groups) {
   BasicFileBytes b{"", std::string(sizeof(FieldRecord), '\0')};

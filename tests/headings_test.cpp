@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "applib/app.h"
+#include "headscan/document.h"
+#include "headscan/heading_bytes.h"
 #include "headscan/headscan.h"
 #include "headscan/messages.h"
 #include "platform/scripted.h"
@@ -54,11 +56,10 @@ struct Scan {
   std::string page(const std::string& doc, uint16_t block_size = kScanBlockSize) {
     put_file(m.path_on_c("DOC.TXT"), doc);
     const size_t before = m.printed().size();
-    app.files.block_size = block_size;
-    app.files.pass_number = 0;
-    app.printer.printer_line = 2;  // the name is on line 2
+    hs.block_size = block_size;
+    app.output.printer_line = 2;  // the name is on line 2
     EXPECT_TRUE(print_document_headings(app, hs, "DOC.TXT"));
-    EXPECT_EQ(app.screen.output_route, kRouteScreen);
+    EXPECT_EQ(app.output.route, OutputRoute::Screen);
     return std::string(m.printed().begin() + static_cast<long>(before), m.printed().end());
   }
 };

@@ -13,6 +13,7 @@
 #include "platform/scan_codes.h"
 #include "platform/scripted.h"
 #include "tests/forms_fixture.h"
+#include "tests/key_wait.h"
 #include "tests/test_files.h"
 
 namespace headscan_test {
@@ -51,13 +52,6 @@ inline BasicFileBytes sample_menus() {
   return basic_file_bytes({other, other, home, scan});
 }
 
-// The screen at one key wait.
-struct Wait {
-  std::string screen;  // 25 rows, '\n' after each
-  std::string row(int r) const { return screen.substr(static_cast<size_t>(r) * 81, 80); }
-  std::string at(int r, int c, size_t len) const { return row(r).substr(static_cast<size_t>(c), len); }
-};
-
 struct Program {
   pc::ScriptedMachine m;
   std::vector<Wait> waits;
@@ -65,7 +59,7 @@ struct Program {
   // drives: letter -> directory, beside drive C.
   explicit Program(bool with_menus = true, std::vector<std::pair<char, std::string>> drives = {})
       : m(std::move(drives)) {
-    m.on_key_wait = [this](pc::ScriptedMachine& mm) { waits.push_back({mm.screen_text()}); };
+    m.on_key_wait = [this](pc::ScriptedMachine& mm) { waits.emplace_back(mm); };
     if (!with_menus) return;
     const BasicFileBytes b = sample_menus();
     put_file(m.path_on_c("XDAT115.TXT"), b.texts);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "headscan/directory_scan.h"
 #include "headscan/messages.h"
 #include "tests/headscan_fixture.h"
 
@@ -266,7 +267,7 @@ TEST(HeadscanScan, ReadOnlyFilesAreListedAndPrintedByNameEachWithTheMessage) {
   // Once the basic files are loaded, every file of the directory is read-only.
   p.m.on_key_wait = [&p](pc::ScriptedMachine& m) {
     for (const char* f : {"A1.TXT", "B2.TXT", "XDAT115.TXT", "XDAT116.TXT"}) chmod(m.path_on_c(f).c_str(), 0444);
-    p.waits.push_back({m.screen_text()});
+    p.waits.emplace_back(m);
   };
   p.keys({keys::kEnter});
   p.type("0");

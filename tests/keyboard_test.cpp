@@ -29,7 +29,7 @@ struct LineEditor : ::testing::Test {
 TEST_F(LineEditor, WidthOneTakesNothingAndOnlyEnterEndsIt) {
   m.push_keys({pc::key_for_char('a'), kEsc, kUp, pc::keys::kF10, kEnter});
   const LineResult r = read_at(1, 3, 10);
-  EXPECT_FALSE(r.ended_by_key);
+  EXPECT_TRUE(r.accepted);
   EXPECT_EQ(r.key, kEnter);
   EXPECT_EQ(line.capacity, 1);
   EXPECT_EQ(line.length, 1);
@@ -42,7 +42,7 @@ TEST_F(LineEditor, FullFieldIgnoresAllButEnterAndBackspace) {
   m.push_text("12345");
   m.push_keys({kEsc, kUp, pc::keys::kTab, kBackspace, kEnter});
   const LineResult r = read_at(5, 6, 20);
-  EXPECT_FALSE(r.ended_by_key);
+  EXPECT_TRUE(r.accepted);
   EXPECT_EQ(line.length, 4);
   EXPECT_EQ(text(4), std::string("123\0", 4));
   EXPECT_EQ(m.row_text(6, 20, 5), "123  ");
@@ -53,7 +53,7 @@ TEST_F(LineEditor, FullFieldIgnoresAllButEnterAndBackspace) {
 TEST_F(LineEditor, RightEdgeOfTheScreenAcceptsTheInput) {
   m.push_text("abcdefg");
   const LineResult r = read_at(10, 12, 75);
-  EXPECT_FALSE(r.ended_by_key);
+  EXPECT_TRUE(r.accepted);
   EXPECT_EQ(line.length, 6);
   EXPECT_EQ(text(6), std::string("abcde\0", 6));
   EXPECT_EQ(m.row_text(12, 75), "abcde");
@@ -69,7 +69,7 @@ TEST_F(LineEditor, ShownValueStaysUntilTheFirstTypedCharacterBlanksTheField) {
 
   m.push_keys({kBackspace, kEnter});
   LineResult r = read_at(5, 5, 30);
-  EXPECT_FALSE(r.ended_by_key);
+  EXPECT_TRUE(r.accepted);
   EXPECT_EQ(line.length, 1);
   EXPECT_EQ(m.row_text(5, 30, 5), "9999#");
   EXPECT_EQ(m.cursor_col(), 30);
@@ -100,7 +100,7 @@ TEST_F(LineEditor, ArrowAfterTwoLettersStandsAfterThemWithoutNul) {
   m.push_text("ab");
   m.push_key(kUp);
   const LineResult r = read_at(10, 1, 1);
-  EXPECT_TRUE(r.ended_by_key);
+  EXPECT_FALSE(r.accepted);
   EXPECT_EQ(r.key, 0x4848);
   EXPECT_EQ(line.length, 2);
   EXPECT_EQ(line.text[0], 'a');
@@ -124,7 +124,7 @@ TEST_F(LineEditor, CharactersOutsideSpaceToZEndTheInput) {
     m.push_text("z ");
     m.push_key(c.key);
     const LineResult r = read_at(10, 0, 0);
-    EXPECT_TRUE(r.ended_by_key) << std::hex << c.key;
+    EXPECT_FALSE(r.accepted) << std::hex << c.key;
     EXPECT_EQ(line.length, 2) << std::hex << c.key;
     EXPECT_EQ(line.text[2], c.stored) << std::hex << c.key;
     EXPECT_EQ(key_char(r.key), c.stored) << std::hex << c.key;
@@ -158,7 +158,7 @@ TEST_F(LineEditor, ChoiceModeRules) {
     sm.push_key(kEnter);  // never read: a choice takes one key
     set_position(a, screen_pos(4, 4));
     const LineResult r = read_line(a, 10, screen_pos(4, 4));
-    EXPECT_EQ(r.ended_by_key, c.ended_by_key) << std::hex << c.key;
+    EXPECT_EQ(!r.accepted, c.ended_by_key) << std::hex << c.key;
     EXPECT_EQ(r.key & 0xFF00, c.key & 0xFF00) << std::hex << c.key;
     EXPECT_EQ(a.keyboard.line_buffer.text[0], c.first_byte) << std::hex << c.key;
     EXPECT_EQ(a.keyboard.line_buffer.length, c.length) << std::hex << c.key;
@@ -237,10 +237,10 @@ TEST(ParseDecimal, EdgeCases) {
       {":", false, 0},
   };
   for (const auto& c : cases) {
-    const ParsedNumber n = parse_decimal(c.text);
-    EXPECT_EQ(n.ok, c.ok) << '"' << c.text << '"';
+    const std::optional<uint32_t> n = parse_decimal(c.text);
+    EXPECT_EQ(n.has_value(), c.ok) << '"' << c.text << '"';
     if (c.ok) {
-      EXPECT_EQ(n.value, c.value) << '"' << c.text << '"';
+      EXPECT_EQ(*n, c.value) << '"' << c.text << '"';
     }
   }
 }

@@ -150,11 +150,11 @@ TEST_F(MessageBox, OutputOverTheBoxMakesTheNextCallDrawItWhole) {
        false},
       {"a window above it", [](App& a) { scroll_window(a, screen_pos(0, 0), screen_pos(18, 79), 0); }, false},
       {"text sent to the printer", [](App& a) {
-         a.screen.output_route = kRoutePrinter;
-         a.printer.printer_line = 1;
+         a.output.route = OutputRoute::Printer;
+         a.output.printer_line = 1;
          set_position(a, screen_pos(22, 40));
          print_text(a, "paper");
-         a.screen.output_route = kRouteScreen;
+         a.output.route = OutputRoute::Screen;
        }, false},
   };
   for (const auto& c : cases) {
@@ -175,12 +175,12 @@ TEST_F(MessageBox, OutputOverTheBoxMakesTheNextCallDrawItWhole) {
 }
 
 TEST_F(MessageBox, WhilePrintingTheMessageStillGoesToTheScreen) {
-  app.screen.output_route = kRoutePrinter;
-  app.printer.printer_line = 1;
+  app.output.route = OutputRoute::Printer;
+  app.output.printer_line = 1;
   show_message(app, 1, 0x0C);
   EXPECT_EQ(inside(22), padded("Unable to Open File"));
   EXPECT_TRUE(m.printed().empty());
-  EXPECT_EQ(app.screen.output_route, kRoutePrinter);
+  EXPECT_EQ(app.output.route, OutputRoute::Printer);
 }
 
 TEST_F(MessageBox, AGroupBeyondTheTableShowsAnEmptyBox) {

@@ -131,8 +131,8 @@ TEST(Paper, ShowsWhatThePrinterOperationsSend) {
   pc::ScriptedMachine m;
   App app(m);
   app.printer.printer_family = kFamilyPcl;
-  app.screen.output_route = kRoutePrinter;
-  app.printer.printer_line = 1;
+  app.output.route = OutputRoute::Printer;
+  app.output.printer_line = 1;
   set_position(app, screen_pos(2, 20));
   print_text(app, "MINUTES.DOC");
   printer_underline_on(app, screen_pos(3, 5));
@@ -141,7 +141,7 @@ TEST(Paper, ShowsWhatThePrinterOperationsSend) {
   set_position(app, screen_pos(1, 0));  // higher up: stays on line 3
   print_text(app, " item");
   printer_put_char(app, 0x0C);
-  app.printer.printer_line = 1;
+  app.output.printer_line = 1;
   set_position(app, screen_pos(3, 5));
   printer_print_text(app, "No Headings");
   printer_put_char(app, 0x0C);

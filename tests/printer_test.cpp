@@ -33,32 +33,32 @@ TEST_F(Printer, MovesOnPaper) {
   for (const Case& c : cases) {
     pc::ScriptedMachine fresh;
     App a(fresh);
-    a.screen.output_route = kRoutePrinter;
-    a.printer.printer_line = c.from_line;
+    a.output.route = OutputRoute::Printer;
+    a.output.printer_line = c.from_line;
     set_position(a, c.to);
     EXPECT_EQ(printed(fresh), c.sent) << int(c.from_line) << " -> " << std::hex << c.to;
-    EXPECT_EQ(a.printer.printer_line, c.line_after);
+    EXPECT_EQ(a.output.printer_line, c.line_after);
     EXPECT_EQ(fresh.cursor_row(), 0);  // the screen cursor stays put
     EXPECT_EQ(fresh.cursor_col(), 0);
   }
 }
 
 TEST_F(Printer, TheMoveUsesPclColumnsWhateverTheFamily) {
-  app.screen.output_route = kRoutePrinter;
+  app.output.route = OutputRoute::Printer;
   app.printer.printer_family = kFamilyEscP;
-  app.printer.printer_line = 1;
+  app.output.printer_line = 1;
   printer_move(app, screen_pos(1, 12));
   EXPECT_EQ(printed(m), "\x1b&a12C");
 }
 
 TEST_F(Printer, TheStreamPathFollowsTheRoute) {
-  app.printer.printer_line = 1;
-  app.screen.output_route = kRoutePrinter;
+  app.output.printer_line = 1;
+  app.output.route = OutputRoute::Printer;
   set_position(app, screen_pos(2, 20));
   print_text(app, "REPORT.TXT");
   print_number(app, -42);
   put_char(app, 'x');
-  app.screen.output_route = kRouteScreen;
+  app.output.route = OutputRoute::Screen;
   put_char(app, 'S');
   EXPECT_EQ(printed(m), "\r\n\x1b&a20CREPORT.TXT-42x");
   EXPECT_EQ(m.row_text(0, 0, 2), "S ");
@@ -66,7 +66,7 @@ TEST_F(Printer, TheStreamPathFollowsTheRoute) {
 
 TEST_F(Printer, DirectOutputIgnoresTheRouteAndWaitsWhileBusy) {
   m.set_printer_busy_polls(3);
-  ASSERT_EQ(app.screen.output_route, kRouteScreen);
+  ASSERT_EQ(app.output.route, OutputRoute::Screen);
   printer_print_text(app, "No Headings");
   printer_put_char(app, 0x0C);
   EXPECT_EQ(printed(m), "No Headings\f");
@@ -79,8 +79,8 @@ TEST_F(Printer, EachByteOfARunWaitsForTheBusyLine) {
   // Texts and moves go to the machine as runs; a printer with a busy line
   // still has its status read before every byte, as one byte at a time.
   m.set_printer_busy_polls(3);
-  app.printer.printer_line = 1;
-  app.screen.output_route = kRoutePrinter;
+  app.output.printer_line = 1;
+  app.output.route = OutputRoute::Printer;
   set_position(app, screen_pos(2, 20));
   print_text(app, "REPORT.TXT");
   printer_print_text(app, "No Headings");
@@ -104,16 +104,16 @@ TEST_F(Printer, UnderlineBytesOfEachFamily) {
     pc::ScriptedMachine fresh;
     App a(fresh);
     a.printer.printer_family = c.family;
-    a.printer.printer_line = 1;
-    a.screen.output_route = kRoutePrinter;
+    a.output.printer_line = 1;
+    a.output.route = OutputRoute::Printer;
     printer_underline_on(a, screen_pos(3, 30));
     EXPECT_EQ(printed(fresh), c.on) << int(c.family);
     const size_t before = fresh.printed().size();
-    a.screen.output_route = kRouteScreen;  // the controls reach the printer all the same
+    a.output.route = OutputRoute::Screen;  // the controls reach the printer all the same
     printer_underline_off(a);
     EXPECT_EQ(std::string(fresh.printed().begin() + static_cast<long>(before), fresh.printed().end()), c.off)
         << int(c.family);
-    EXPECT_EQ(a.printer.printer_line, c.family == kFamilyPcl ? 3 : 1);
+    EXPECT_EQ(a.output.printer_line, c.family == kFamilyPcl ? 3 : 1);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "applib/app.h"
@@ -58,11 +59,11 @@ TEST(ReserveBuffers, RoomForOneBlockOnlyStopsThePatcherBeforeItDrawsAnything) {
 TEST(ReserveBuffers, DamagedMemoryChainIsReportedOnRow24) {
   pc::ScriptedMachine m;
   App app(m);
-  ASSERT_FALSE(shrink_program_memory(app).failed);
+  ASSERT_TRUE(shrink_program_memory(app).has_value());
   m.memory().destroy_chain(true);
   m.push_key(pc::keys::kEnter);
-  const MemoryResult b = allocate_block(app, kBlockParagraphs);
-  EXPECT_TRUE(b.failed);
+  const std::optional<uint16_t> b = allocate_block(app, kBlockParagraphs);
+  EXPECT_FALSE(b.has_value());
   EXPECT_EQ(m.row_text(24, 0, 40), "ERROR-2 Memory Control Blocks Destroyed ");
   EXPECT_EQ(m.key_waits(), 1);
 }
@@ -81,18 +82,19 @@ TEST(ReserveBuffers, FailedShrinkSaysErrorOneAtTheCursorAndEnds) {
 TEST(FillBlock, StaysInsideTheBlockAndTheMemoryHeld) {
   pc::ScriptedMachine m;
   App app(m);
-  ASSERT_FALSE(shrink_program_memory(app).failed);
-  const MemoryResult b = allocate_block(app, 3);
-  ASSERT_FALSE(b.failed);
-  uint8_t* bytes = m.memory().at(b.segment);
-  fill_block(app, b.segment, 3, 'x');
+  ASSERT_TRUE(shrink_program_memory(app).has_value());
+  const std::optional<uint16_t> segment = allocate_block(app, 3);
+  ASSERT_TRUE(segment.has_value());
+  const uint16_t b = *segment;
+  uint8_t* bytes = m.memory().at(b);
+  fill_block(app, b, 3, 'x');
   EXPECT_EQ(bytes[31], 'x');
   EXPECT_EQ(bytes[32], 0);
-  fill_block(app, b.segment, 1, 'y');
-  fill_block(app, b.segment, 0, 'y');
+  fill_block(app, b, 1, 'y');
+  fill_block(app, b, 0, 'y');
   EXPECT_EQ(bytes[0], 'x');
   // A count reaching past the pool's end writes nothing.
-  fill_block(app, b.segment, 0xFFFF, 'z');
+  fill_block(app, b, 0xFFFF, 'z');
   EXPECT_EQ(bytes[0], 'x');
 }
 

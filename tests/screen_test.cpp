@@ -62,7 +62,7 @@ TEST(StreamPath, WritesAtTheCursorKeepingEachCellsAttribute) {
   EXPECT_EQ(m.cursor_col(), 73);
 
   // Any route but 1 is the screen.
-  app.screen.output_route = 2;
+  app.output.route = static_cast<OutputRoute>(2);
   put_char(app, 'x');
   EXPECT_EQ(m.char_at(3, 73), 'x');
   EXPECT_EQ(m.attr_at(5, 5), kAttrNormal);
@@ -73,7 +73,7 @@ TEST(StreamPath, RouteOneSendsTextNumbersAndMovesToThePrinter) {
   App app(m);
   m.set_cursor(4, 4);
   const std::string screen = m.screen_text();
-  app.screen.output_route = kRoutePrinter;
+  app.output.route = OutputRoute::Printer;
   set_position(app, screen_pos(1, 20));
   print_text(app, "Doc");
   print_number(app, -42);

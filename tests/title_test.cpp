@@ -22,7 +22,7 @@ struct TitleLine : ::testing::Test {
 
 TEST_F(TitleLine, HomeCaptionCarriesTheDate) {
   m.set_date({1993, 1, 5, 2});
-  draw_title_line(app, HomeCaption, 0);
+  draw_title_line(app, kHomeCaption, 0);
   EXPECT_EQ(m.row_text(0), " Home Base" + std::string(25, ' ') + "TUE JAN 5" + std::string(22, ' ') +
                                "Tollbrook E.5 ");
   expect_highlighted_row(0);
@@ -31,7 +31,7 @@ TEST_F(TitleLine, HomeCaptionCarriesTheDate) {
 
 TEST_F(TitleLine, TheDateGoesToTheTopRowWhateverTheBarsRow) {
   m.set_date({2024, 12, 31, 2});
-  draw_title_line(app, HomeCaption, 7);
+  draw_title_line(app, kHomeCaption, 7);
   EXPECT_EQ(m.row_text(7), " Home Base" + std::string(56, ' ') + "Tollbrook E.5 ");
   EXPECT_EQ(m.row_text(0, 35, 11), "TUE DEC 31 ");
   expect_highlighted_row(7);
@@ -39,7 +39,7 @@ TEST_F(TitleLine, TheDateGoesToTheTopRowWhateverTheBarsRow) {
 
 TEST_F(TitleLine, ALookAlikeCaptionGetsNoDate) {
   const char look_alike[] = "Home Base";
-  ASSERT_STREQ(look_alike, HomeCaption);
+  ASSERT_STREQ(look_alike, kHomeCaption);
   draw_title_line(app, look_alike, 0);
   EXPECT_EQ(m.row_text(0), " Home Base" + std::string(56, ' ') + "Tollbrook E.5 ");
   EXPECT_EQ(line_text(app), "");

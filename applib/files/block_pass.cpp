@@ -10,9 +10,11 @@
 // 64-bit, a start beyond a file that has shrunk since is its end, and the
 // visitor is handed the count read or copied. A short read or copy is the
 // end of the file, wherever the length said it would be.
+#include "applib/files/files.h"
+
 #include <algorithm>
 
-#include "applib/app.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -24,18 +26,20 @@ constexpr uint64_t kRestRunBytes = uint64_t{4} << 20;
 
 }  // namespace
 
-void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor& visitor,
-                std::optional<uint32_t> start) {
-  FileState& f = app.files;
+void block_pass(FilesLevel& app, const BlockPass& pass, const RecordVisitor& visitor) {
+  const uint16_t handle = pass.handle;
   const uint64_t length = file_service(app, SeekEnd, {.handle = handle}).position;
-  uint64_t position = start.value_or(0);
+  uint64_t position = pass.start.value_or(0);
   uint64_t remaining = length > position ? length - position : 0;
+  std::optional<uint16_t> rest_to;
   uint64_t copied_ahead = 0;  // bytes of the rest copied for blocks not yet handed over
+  uint16_t& counter = app.files.pass_number;
+  counter = pass.counted;
   for (;;) {
-    const uint16_t asked = remaining < f.block_size ? static_cast<uint16_t>(remaining) : f.block_size;
-    uint8_t* block = buffer;
+    const uint16_t asked = remaining < pass.block_size ? static_cast<uint16_t>(remaining) : pass.block_size;
+    uint8_t* block = pass.buffer;
     uint16_t count = 0;
-    if (f.rest_to) {
+    if (rest_to) {
       // Each block is counted and handed over once its bytes are all in
       // the copy, or the file has ended.
       const uint64_t end = position + remaining;
@@ -43,7 +47,7 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor&
         const uint64_t from = position + copied_ahead;
         const uint64_t to = std::min(end, (from / kRestRunBytes + 1) * kRestRunBytes);
         const auto run = static_cast<uint32_t>(to - from);
-        const uint32_t got = append_from(app, *f.rest_to, handle, from, run);
+        const uint32_t got = append_from(app, *rest_to, handle, from, run);
         copied_ahead += got;
         if (got < run) break;
       }
@@ -51,26 +55,24 @@ void block_pass(App& app, uint16_t handle, uint8_t* buffer, const RecordVisitor&
       count = static_cast<uint16_t>(std::min<uint64_t>(asked, copied_ahead));
       copied_ahead -= count;
     } else {
-      count = file_service(app, ReadAt, {.handle = handle, .offset = position, .buffer = buffer, .count = asked})
+      count = file_service(app, ReadAt,
+                           {.handle = handle, .offset = position, .buffer = pass.buffer, .count = asked})
                   .count;
     }
-    f.block_changed = false;
     set_position(app, screen_pos(24, 0));
-    ++f.pass_number;
-    if (app.screen.output_route != kRoutePrinter) {
+    ++counter;
+    if (app.output.route != OutputRoute::Printer) {
       print_text(app, "Pass ");
-      print_number(app, f.pass_number);
+      print_number(app, counter);
     }
     app.pc.show_progress();
-    visitor(app, block, count, handle);
-    if (f.block_changed && block) {
-      file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = buffer, .count = count});
+    const BlockAnswer answer = visitor(block, count, handle);
+    if (answer.write_back && block) {
+      file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = pass.buffer, .count = count});
     }
-    f.block_changed = false;
+    if (answer.next == PassNext::RestTo) rest_to = answer.rest_handle;
     remaining -= count;
-    if (f.stop_requested || remaining == 0 || count < asked) {
-      f.stop_requested = false;
-      f.rest_to.reset();
+    if (answer.next == PassNext::Stop || remaining == 0 || count < asked) {
       file_service(app, Close, {.handle = handle});
       return;
     }

@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "applib/app.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -19,19 +19,19 @@ struct Doing {
   uint16_t handle = 0;
 };
 
-std::string disk_error_note(App& app, pc::DosError error, const Doing& doing) {
+std::string disk_error_note(FilesLevel& app, pc::DosError error, const Doing& doing) {
   std::string file;
   if (doing.name) {
     file = file_for_note(app, doing.name);
-  } else if (app.pc.files().open_file_path(doing.handle, file).carry) {
+  } else if (!app.pc.files().open_file_path(doing.handle, file).ok()) {
     file = "handle " + std::to_string(doing.handle);
   }
   return std::string("Disk Routine Error: cannot ") + doing.operation + " " + file + ": " + dos_error_text(error);
 }
 
 // Any failure of a DOS call here ends the program.
-pc::DosResult checked(App& app, pc::DosResult r, const Doing& doing) {
-  if (r.carry) {
+pc::DosResult checked(FilesLevel& app, pc::DosResult r, const Doing& doing) {
+  if (!r.ok()) {
     note_end(app, disk_error_note(app, r.error, doing));
     disk_error_stop(app);
   }
@@ -40,7 +40,7 @@ pc::DosResult checked(App& app, pc::DosResult r, const Doing& doing) {
 
 // --- plain steps ---
 
-const char* make_name(App& app, uint8_t n) {
+const char* make_name(FilesLevel& app, uint8_t n) {
   char digits[3];
   int count = 0;
   do {
@@ -55,34 +55,34 @@ const char* make_name(App& app, uint8_t n) {
 }
 
 // File not found comes back as the failure flag; anything else stops.
-FileResult open_name(App& app, const char* name) {
+FileResult open_name(FilesLevel& app, const char* name) {
   const pc::DosResult r = app.pc.files().open(name, pc::kAccessReadWrite);
-  if (r.carry && r.error == pc::kErrFileNotFound) return {.failed = true};
+  if (!r.ok() && r.error == pc::kErrFileNotFound) return {.failed = true};
   return {.handle = static_cast<uint16_t>(checked(app, r, {"open", name}).value)};
 }
 
-uint16_t create_name(App& app, const char* name) {
+uint16_t create_name(FilesLevel& app, const char* name) {
   return static_cast<uint16_t>(checked(app, app.pc.files().create(name, 0), {"create", name}).value);
 }
 
-uint64_t seek(App& app, uint16_t handle, uint8_t method, uint64_t distance) {
+uint64_t seek(FilesLevel& app, uint16_t handle, uint8_t method, uint64_t distance) {
   return checked(app, app.pc.files().seek(handle, method, static_cast<int64_t>(distance)),
                  {"move in", nullptr, handle}).value;
 }
 
-uint16_t read(App& app, uint16_t handle, uint8_t* buffer, uint16_t count) {
+uint16_t read(FilesLevel& app, uint16_t handle, uint8_t* buffer, uint16_t count) {
   return static_cast<uint16_t>(checked(app, app.pc.files().read(handle, buffer, count), {"read", nullptr, handle}).value);
 }
 
-uint16_t write(App& app, uint16_t handle, const uint8_t* buffer, uint16_t count) {
+uint16_t write(FilesLevel& app, uint16_t handle, const uint8_t* buffer, uint16_t count) {
   return static_cast<uint16_t>(
       checked(app, app.pc.files().write(handle, buffer, count), {"write to", nullptr, handle}).value);
 }
 
-void close(App& app, uint16_t handle) { checked(app, app.pc.files().close(handle), {"close", nullptr, handle}); }
+void close(FilesLevel& app, uint16_t handle) { checked(app, app.pc.files().close(handle), {"close", nullptr, handle}); }
 
 // The file read whole, its length taken modulo 64 KB.
-uint16_t load(App& app, uint16_t handle, uint8_t* buffer) {
+uint16_t load(FilesLevel& app, uint16_t handle, uint8_t* buffer) {
   const uint64_t length = seek(app, handle, kFromEnd, 0);
   seek(app, handle, kFromStart, 0);
   return read(app, handle, buffer, static_cast<uint16_t>(length));
@@ -90,72 +90,72 @@ uint16_t load(App& app, uint16_t handle, uint8_t* buffer) {
 
 // --- the requests ---
 
-using Request = FileResult (*)(App&, const FileArgs&);
+using Request = FileResult (*)(FilesLevel&, const FileArgs&);
 
-FileResult do_make_name(App& app, const FileArgs& a) { return {.name = make_name(app, a.number)}; }
-FileResult do_open_by_name(App& app, const FileArgs& a) { return open_name(app, a.name); }
-FileResult do_create_by_name(App& app, const FileArgs& a) { return {.handle = create_name(app, a.name)}; }
+FileResult do_make_name(FilesLevel& app, const FileArgs& a) { return {.name = make_name(app, a.number)}; }
+FileResult do_open_by_name(FilesLevel& app, const FileArgs& a) { return open_name(app, a.name); }
+FileResult do_create_by_name(FilesLevel& app, const FileArgs& a) { return {.handle = create_name(app, a.name)}; }
 
-FileResult do_open_or_create_numbered(App& app, const FileArgs& a) {
+FileResult do_open_or_create_numbered(FilesLevel& app, const FileArgs& a) {
   const FileResult opened = open_name(app, make_name(app, a.number));
   if (!opened.failed) return opened;
   return {.handle = create_name(app, app.files.name_buffer), .created = 1};
 }
 
-FileResult do_open_numbered(App& app, const FileArgs& a) { return open_name(app, make_name(app, a.number)); }
-FileResult do_create_numbered(App& app, const FileArgs& a) {
+FileResult do_open_numbered(FilesLevel& app, const FileArgs& a) { return open_name(app, make_name(app, a.number)); }
+FileResult do_create_numbered(FilesLevel& app, const FileArgs& a) {
   return {.handle = create_name(app, make_name(app, a.number))};
 }
-FileResult do_read(App& app, const FileArgs& a) { return {.count = read(app, a.handle, a.buffer, a.count)}; }
-FileResult do_write(App& app, const FileArgs& a) { return {.count = write(app, a.handle, a.buffer, a.count)}; }
+FileResult do_read(FilesLevel& app, const FileArgs& a) { return {.count = read(app, a.handle, a.buffer, a.count)}; }
+FileResult do_write(FilesLevel& app, const FileArgs& a) { return {.count = write(app, a.handle, a.buffer, a.count)}; }
 
-FileResult do_close(App& app, const FileArgs& a) {
+FileResult do_close(FilesLevel& app, const FileArgs& a) {
   close(app, a.handle);
   return {};
 }
 
-FileResult do_seek_to(App& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromStart, a.offset)}; }
-FileResult do_seek_end(App& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromEnd, 0)}; }
-FileResult do_seek_start(App& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromStart, 0)}; }
+FileResult do_seek_to(FilesLevel& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromStart, a.offset)}; }
+FileResult do_seek_end(FilesLevel& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromEnd, 0)}; }
+FileResult do_seek_start(FilesLevel& app, const FileArgs& a) { return {.position = seek(app, a.handle, kFromStart, 0)}; }
 
-FileResult do_load_and_close(App& app, const FileArgs& a) {
+FileResult do_load_and_close(FilesLevel& app, const FileArgs& a) {
   const uint16_t count = load(app, a.handle, a.buffer);
   close(app, a.handle);
   return {.count = count};
 }
 
-FileResult do_read_at(App& app, const FileArgs& a) {
+FileResult do_read_at(FilesLevel& app, const FileArgs& a) {
   seek(app, a.handle, kFromStart, a.offset);
   return {.count = read(app, a.handle, a.buffer, a.count)};
 }
 
-FileResult do_write_at(App& app, const FileArgs& a) {
+FileResult do_write_at(FilesLevel& app, const FileArgs& a) {
   seek(app, a.handle, kFromStart, a.offset);
   return {.count = write(app, a.handle, a.buffer, a.count)};
 }
 
-FileResult do_append(App& app, const FileArgs& a) {
+FileResult do_append(FilesLevel& app, const FileArgs& a) {
   seek(app, a.handle, kFromEnd, 0);
   return {.count = write(app, a.handle, a.buffer, a.count)};
 }
 
-FileResult do_write_and_close(App& app, const FileArgs& a) {
+FileResult do_write_and_close(FilesLevel& app, const FileArgs& a) {
   const uint16_t count = write(app, a.handle, a.buffer, a.count);
   close(app, a.handle);
   return {.count = count};
 }
 
-FileResult do_load_keep_open(App& app, const FileArgs& a) { return {.count = load(app, a.handle, a.buffer)}; }
-FileResult do_nothing(App&, const FileArgs&) { return {}; }
+FileResult do_load_keep_open(FilesLevel& app, const FileArgs& a) { return {.count = load(app, a.handle, a.buffer)}; }
+FileResult do_nothing(FilesLevel&, const FileArgs&) { return {}; }
 
-FileResult do_delete_numbered(App& app, const FileArgs& a) {
+FileResult do_delete_numbered(FilesLevel& app, const FileArgs& a) {
   const char* name = make_name(app, a.number);
   checked(app, app.pc.files().remove(name), {"delete", name});
   return {};
 }
 
-// The scratch buffer takes the new name, the NameBuffer the old one.
-FileResult do_rename_numbered(App& app, const FileArgs& a) {
+// The scratch buffer takes the new name, the name buffer the old one.
+FileResult do_rename_numbered(FilesLevel& app, const FileArgs& a) {
   const char* to = make_name(app, a.number);
   for (int i = 0; i < kNameBufferBytes; ++i)
     if ((a.scratch[i] = to[i]) == '\0') break;
@@ -193,12 +193,12 @@ static_assert(std::size(kRequests) == RenameNumbered + 1);
 
 }  // namespace
 
-FileResult file_service(App& app, uint8_t code, const FileArgs& args) {
+FileResult file_service(FilesLevel& app, uint8_t code, const FileArgs& args) {
   if (code < MakeName || code > RenameNumbered) return {};
   return kRequests[code](app, args);
 }
 
-uint32_t append_from(App& app, uint16_t to, uint16_t from, uint64_t offset, uint32_t count) {
+uint32_t append_from(FilesLevel& app, uint16_t to, uint16_t from, uint64_t offset, uint32_t count) {
   seek(app, from, kFromStart, offset);
   seek(app, to, kFromEnd, 0);
   return static_cast<uint32_t>(checked(app, app.pc.files().copy(from, to, count), {"copy to", nullptr, to}).value);
@@ -224,18 +224,18 @@ std::string dos_error_text(pc::DosError error) {
   }
 }
 
-std::string file_for_note(App& app, const char* dos_name) {
+std::string file_for_note(FilesLevel& app, const char* dos_name) {
   std::string shown = dos_name;
   if (shown.size() >= 2 && (shown[0] == 'C' || shown[0] == 'c') && shown[1] == ':') shown.erase(0, 2);
   std::string path;
-  if (app.pc.files().host_path(dos_name, path).carry) return shown + " (its directory or drive does not exist)";
+  if (!app.pc.files().host_path(dos_name, path).ok()) return shown + " (its directory or drive does not exist)";
   return shown + " (" + path + ")";
 }
 
-void disk_error_stop(App& app) {
+void disk_error_stop(FilesLevel& app) {
   // The operator must see the box even when the failure came while output
   // went to the printer.
-  app.screen.output_route = kRouteScreen;
+  app.output.route = OutputRoute::Screen;
   clear_screen(app);
   draw_box(app, screen_pos(10, 23), screen_pos(13, 43));
   set_position(app, screen_pos(11, 24));

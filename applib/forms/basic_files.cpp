@@ -1,10 +1,13 @@
 // The basic files: both read whole at start-up, then walked once to find
 // their groups and texts, so that no later walk can run off the loaded
 // bytes.
+#include "applib/forms/forms.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "applib/app.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -25,11 +28,7 @@ std::string where_basic_files_belong(App& app) {
 [[noreturn]] void missing_stop(App& app, uint8_t number) {
   note_end(app, "Basic File Missing " + std::to_string(number) + ": " + file_for_note(app, app.files.name_buffer) +
                     ": no such file; " + where_basic_files_belong(app));
-  clear_screen(app);
-  set_position(app, screen_pos(0, 0));
-  print_text(app, "Basic File Missing ");
-  print_number(app, number);
-  fatal_stop(app);
+  fatal_stop_saying(app, "Basic File Missing ", number);
 }
 
 [[noreturn]] void damaged_stop(App& app, const BasicFileFault& f) {
@@ -37,13 +36,7 @@ std::string where_basic_files_belong(App& app) {
   note_end(app, "Basic File Damaged " + std::to_string(f.file_number) + ": " +
                     file_for_note(app, app.files.name_buffer) + ": " + f.reason +
                     "; menus show and menus build show the basic files as text and make them again (menus(1))");
-  clear_screen(app);
-  set_position(app, screen_pos(0, 0));
-  print_text(app, "Basic File Damaged ");
-  print_number(app, f.file_number);
-  set_position(app, screen_pos(1, 0));
-  print_text(app, f.reason.c_str());
-  fatal_stop(app);
+  fatal_stop_saying(app, "Basic File Damaged ", f.file_number, f.reason.c_str());
 }
 
 // Reads the whole file into its area. What was really read counts: one

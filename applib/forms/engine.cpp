@@ -1,10 +1,13 @@
 // The form engine: one group of the basic files selected, drawn, and its
 // current field moved along links and up and down.
+#include "applib/forms/forms.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "applib/app.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -17,11 +20,7 @@ Field field_at(const BasicFiles& f, uint16_t index) {
   note_end(app, "Menu Group Missing " + std::to_string(group) + ": the basic files " + file_for_note(app, texts) +
                     " and XDAT116.TXT hold " + std::to_string(app.forms.basic_files.group_count) +
                     " groups; menus show lists them (menus(1))");
-  clear_screen(app);
-  set_position(app, screen_pos(0, 0));
-  print_text(app, "Menu Group Missing ");
-  print_number(app, group);
-  fatal_stop(app);
+  fatal_stop_saying(app, "Menu Group Missing ", group);
 }
 
 // A label is cut at the right edge of the screen: beyond it the cells would

@@ -12,8 +12,8 @@
 #include <string>
 #include <variant>
 
+#include "applib/files/files.h"
 #include "applib/keyboard/keyboard.h"
-#include "applib/screen/screen.h"
 
 struct App;
 

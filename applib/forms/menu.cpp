@@ -1,8 +1,11 @@
 // The menu selector: a group of the basic files run as a menu in a box,
 // with the standard key handler and the exit-key test.
+#include "applib/forms/forms.h"
+
 #include <algorithm>
 
 #include "applib/app.h"
+#include "platform/pc.h"
 #include "platform/scan_codes.h"
 
 namespace {
@@ -41,7 +44,7 @@ PreEntryAnswer call_pre_entry_handler(App& app, const FieldRecord& field) {
 }
 
 uint16_t end_menu(App& app, uint16_t result) {
-  app.keyboard.choice_mode = 0;
+  app.keyboard.choice_mode = false;
   return result;
 }
 
@@ -71,13 +74,13 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
     const ScreenPos at = screen_pos(field.value_row, field.value_col);
     set_position(app, at);
     const LineResult input = read_line(app, field.input_width, at);
-    if (input.ended_by_key) {
+    if (!input.accepted) {
       const HandlerAnswer a = call_key_handler(app, input.key, field);
       if (a.done) return end_menu(app, a.result);
       continue;
     }
     if (line.length <= 1) {  // ENTER with nothing typed
-      if (app.keyboard.choice_mode != 0) return end_menu(app, 0);
+      if (app.keyboard.choice_mode) return end_menu(app, 0);
       step_field(app, field.link != 0 ? Direction::Link : Direction::Down);
       continue;
     }
@@ -95,7 +98,7 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
 }
 
 HandlerAnswer menu_key_handler(App& app, KeyStroke key, const FieldRecord& field) {
-  app.keyboard.choice_mode = 0;
+  app.keyboard.choice_mode = false;
   switch (key_scan(key)) {
     case pc::scan::kUp:
     case pc::scan::kDown:

@@ -1,10 +1,13 @@
 // The arrows between the fields of a group: Up and Down look for the next
 // row and the nearest column on it, Left and Right go along the row and on
 // to the next rows.
+#include "applib/forms/forms.h"
+
 #include <cstdlib>
 #include <limits>
 
 #include "applib/app.h"
+#include "platform/pc.h"
 
 namespace {
 

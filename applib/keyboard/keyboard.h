@@ -1,44 +1,23 @@
-// Keyboard input: the line editor, the bell, and typed numbers.
+// Keyboard input above the screen: the line editor, which echoes and blanks
+// on it, and typed numbers.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "applib/keyboard/keys.h"
 #include "applib/screen/screen.h"
 
-struct App;
-
-using KeyStroke = uint16_t;  // scan code high, character low
-
-constexpr uint8_t key_scan(KeyStroke k) { return static_cast<uint8_t>(k >> 8); }
-constexpr uint8_t key_char(KeyStroke k) { return static_cast<uint8_t>(k & 0xFF); }
-
-constexpr int kLineTextBytes = 66;  // the widest input of either program, NUL included
-
-struct LineBuffer {
-  uint8_t capacity = 0;
-  uint8_t length = 0;  // counts the NUL after an accepted input
-  uint8_t text[kLineTextBytes] = {};
-};
-
-struct KeyboardState {
-  LineBuffer line_buffer;
-  uint8_t choice_mode = 0;  // ChoiceMode: 0 off, 1 on
-};
-
 struct LineResult {
-  bool ended_by_key;  // clear: accepted
+  bool accepted;      // by ENTER or the right edge; otherwise a key ended it
   KeyStroke key;      // the key that ended the input
+  const char* text;   // the accepted text (line_text); nullptr when a key ended it
 };
 
 // The caller has put the cursor at start with set_position.
-LineResult read_line(App& app, uint8_t width, ScreenPos start);
-void beep(App& app);
-// One keystroke from the keyboard BIOS, waiting for it.
-KeyStroke wait_key(App& app);
+LineResult read_line(ScreenLevel& app, uint8_t width, ScreenPos start);
 
-struct ParsedNumber {
-  bool ok;
-  uint32_t value;  // two's complement for a negative number
-};
-ParsedNumber parse_decimal(const char* text);
+// The value, two's complement for a negative number; nothing when the text
+// is not a number.
+std::optional<uint32_t> parse_decimal(const char* text);
 bool is_digit(uint8_t c);

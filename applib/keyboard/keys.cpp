@@ -1,6 +1,8 @@
 // Single keystrokes and the bell.
-#include "applib/app.h"
+#include "applib/keyboard/keys.h"
 
-KeyStroke wait_key(App& app) { return app.pc.read_key(); }
+#include "platform/pc.h"
 
-void beep(App& app) { app.pc.dos_put_char(0x07); }
+KeyStroke wait_key(KeysLevel& app) { return app.pc.read_key(); }
+
+void beep(KeysLevel& app) { app.pc.dos_put_char(0x07); }

@@ -1,9 +1,11 @@
 // The line editor: typed text at a screen position into the LineBuffer,
 // ended by ENTER, by the right edge of the screen, or by a key handed back
 // to the caller.
+#include "applib/keyboard/keyboard.h"
+
 #include <algorithm>
 
-#include "applib/app.h"
+#include "platform/pc.h"
 #include "platform/scan_codes.h"
 
 namespace {
@@ -16,20 +18,20 @@ constexpr uint8_t kLastTyped = 0x7A;   // 'z'
 LineResult accept(LineBuffer& line, KeyStroke key) {
   line.text[line.length] = 0;
   ++line.length;
-  return {false, key};
+  return {true, key, reinterpret_cast<const char*>(line.text)};
 }
 
 // The key's code stands after the typed text; there is no NUL.
 LineResult end_by_key(LineBuffer& line, KeyStroke key) {
   if (key_char(key) == 0) key = static_cast<KeyStroke>(key_scan(key) << 8 | key_scan(key));
   line.text[line.length] = key_char(key);
-  return {true, key};
+  return {false, key, nullptr};
 }
 
-LineResult choice_key(App& app, KeyStroke key) {
+LineResult choice_key(ScreenLevel& app, KeyStroke key) {
   LineBuffer& line = app.keyboard.line_buffer;
   if (key_char(key) == kCharEnter) return accept(line, key);  // the choice stays on
-  app.keyboard.choice_mode = 0;
+  app.keyboard.choice_mode = false;
   if (key_char(key) == 0 || key_scan(key) == pc::scan::kEsc) return end_by_key(line, key);
   beep(app);
   return accept(line, key);
@@ -37,7 +39,7 @@ LineResult choice_key(App& app, KeyStroke key) {
 
 }  // namespace
 
-LineResult read_line(App& app, uint8_t width, ScreenPos start) {
+LineResult read_line(ScreenLevel& app, uint8_t width, ScreenPos start) {
   LineBuffer& line = app.keyboard.line_buffer;
   line.capacity = width;
   line.length = 0;
@@ -48,7 +50,7 @@ LineResult read_line(App& app, uint8_t width, ScreenPos start) {
   int column = pos_col(start);
   for (;;) {
     const KeyStroke key = wait_key(app);
-    if (app.keyboard.choice_mode != 0) return choice_key(app, key);
+    if (app.keyboard.choice_mode) return choice_key(app, key);
     const uint8_t c = key_char(key);
     if (c == kCharEnter) return accept(line, key);
     if (c == kCharBackspace) {

@@ -1,11 +1,11 @@
 // Typed decimal numbers: signs anywhere (the last counts), one decimal
 // point skipped, at most ten digits, 32-bit limits.
-#include "applib/app.h"
+#include "applib/keyboard/keyboard.h"
 
 bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
 
-ParsedNumber parse_decimal(const char* text) {
-  constexpr ParsedNumber kFailed{false, 0};
+std::optional<uint32_t> parse_decimal(const char* text) {
+  constexpr std::nullopt_t kFailed = std::nullopt;
   uint32_t value = 0;
   char sign = 0;
   bool point_seen = false;
@@ -30,5 +30,5 @@ ParsedNumber parse_decimal(const char* text) {
   }
   if (sign != 0 && (value & 0x80000000u) != 0) return kFailed;
   if (sign == '-') value = ~value + 1;
-  return {true, value};
+  return value;
 }

@@ -1,36 +1,30 @@
-// Printer output: bytes and texts to the printer, moves on paper, underline
-// controls.
+// Printer output above the stream path: fixed texts, the underline
+// controls of the three printer families, and the document a page is for.
+// The bytes themselves and the move on paper are the stream path's printer
+// end (applib/output/output.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "applib/screen/screen.h"
-
-struct App;
+#include "applib/output/output.h"
 
 constexpr uint8_t kFamilyPcl = 2;
 constexpr uint8_t kFamilyEscP = 3;
 
 struct PrinterState {
-  uint8_t printer_line = 0;    // PrinterLine
-  uint8_t printer_family = 0;  // PrinterFamily
+  uint8_t printer_family = 0;  // the control language of the underline
 };
 
-void printer_put_char(App& app, uint8_t c);
-// printer_put_char of each of n bytes, handed to the machine as one run.
-void printer_put_bytes(App& app, const uint8_t* bytes, size_t n);
-void printer_print_text(App& app, const char* text);
+struct PrinterLevel : OutputLevel {
+  using OutputLevel::OutputLevel;
+  PrinterState printer;
+};
+
+void printer_print_text(PrinterLevel& app, const char* text);
 // A new page is for the named document: the host's printer names the page
 // by it when it must say that the page was cut or not sent.
-void printer_name_page(App& app, const char* document);
-// What set_position does while OutputRoute is 1.
-void printer_move(App& app, ScreenPos pos);
-// The most bytes a move on paper sends: a line end for each line of a page,
-// then the column sequence.
-constexpr size_t kMostMoveBytes = 2 * 255 + 7;
-// The bytes printer_move sends, made into out (PrinterLine moves on as for
-// the move itself); their count.
-size_t printer_move_bytes(App& app, ScreenPos pos, uint8_t* out);
-void printer_underline_on(App& app, ScreenPos pos);
-void printer_underline_off(App& app);
+void printer_name_page(PrinterLevel& app, const char* document);
+// Both go to the printer whatever the route; only the PCL move to pos
+// follows it.
+void printer_underline_on(PrinterLevel& app, ScreenPos pos);
+void printer_underline_off(PrinterLevel& app);

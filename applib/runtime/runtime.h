@@ -1,40 +1,15 @@
-// Runtime services: the memory reserved at start-up, the memory messages,
-// the fatal stop, the program's one way out, and 32-bit multiplication.
+// Runtime services at the bottom of the library: the program's one way
+// out, the note of why it ended, and 32-bit multiplication. The memory
+// set-up and the fatal stop, which write on the screen, sit higher up
+// (runtime/memory.h).
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace pc {
 class Machine;
 }
-struct App;
-
-constexpr uint16_t kBlockParagraphs = 4001;  // 64,016 bytes
-constexpr int kMaxBlocks = 5;
-
-struct MemoryState {
-  uint16_t block_segments[kMaxBlocks] = {};
-  uint8_t block_count = 0;
-};
-
-// Reserves count blocks filled with '1', '2', ...; ends the program itself
-// on failure.
-void reserve_buffers(App& app, uint8_t count);
-// What a memory call hands back: failed, or the segment of the block it
-// resized or allocated.
-struct MemoryResult {
-  bool failed = false;
-  uint16_t segment = 0;
-};
-MemoryResult shrink_program_memory(App& app);
-MemoryResult allocate_block(App& app, uint16_t paragraphs);
-void fill_block(App& app, uint16_t segment, uint16_t paragraphs, uint8_t c);
-uint8_t* block_bytes(App& app, int index);  // the index-th reserved block
-[[noreturn]] void fatal_stop(App& app);
-// DOS function 4Ch with exit code 0.
-[[noreturn]] void end_program(App& app);
 
 // Why the program ended, in the host's terms (file names as host paths, what
 // to do), for the user once the terminal is handed back; the screens say it
@@ -43,15 +18,24 @@ uint8_t* block_bytes(App& app, int index);  // the index-th reserved block
 struct EndingState {
   std::string note;
 };
-// Records why the program is about to end; a later note replaces it.
-void note_end(App& app, std::string why);
 
-// Runs a program's body on a fresh App over the machine: every way out
-// (a normal return, end_program, an error) ends the machine's session, and
-// the result is the exit code 0. Errors other than a program end are passed
-// on after the session has ended. note, when given, receives the ending's
-// note once the session has ended.
-int run_program(pc::Machine& machine, const std::function<void(App&)>& body, std::string* note = nullptr);
+// The program's state as the bottom of the library sees it: the machine and
+// the ending's note. Each subsystem's header adds its own state above the
+// one below it, in the library's order, up to the whole App (applib/app.h):
+// an operation takes the level of its subsystem, and cannot reach state or
+// operations above it.
+struct RuntimeLevel {
+  explicit RuntimeLevel(pc::Machine& m) : pc(m) {}
+  RuntimeLevel(const RuntimeLevel&) = delete;
+  RuntimeLevel& operator=(const RuntimeLevel&) = delete;
+  pc::Machine& pc;
+  EndingState ending;
+};
+
+// DOS function 4Ch with exit code 0.
+[[noreturn]] void end_program(RuntimeLevel& app);
+// Records why the program is about to end; a later note replaces it.
+void note_end(RuntimeLevel& app, std::string why);
 
 struct Product64 {
   uint16_t word[4];  // lowest first

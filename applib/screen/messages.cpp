@@ -1,8 +1,8 @@
 // The message box in the lower right corner: lines of one group of the
-// program's MessageTable, each at its place from MessagePlaces. The box
+// program's message table, each at its place from the table of places. The box
 // remembers what it shows, so that a second call for the same group only
 // touches the lines that change.
-#include "applib/app.h"
+#include "applib/screen/screen.h"
 
 namespace {
 
@@ -10,10 +10,7 @@ constexpr uint8_t kGroupStart = '<';
 constexpr uint8_t kTableEnd = 0x1A;
 constexpr int kPlaceBytes = 4;
 constexpr int kAddressableLines = 8;
-constexpr ScreenPos kBoxTopLeft = screen_pos(19, 38);
-constexpr ScreenPos kBoxBottomRight = screen_pos(24, 79);
 constexpr uint8_t kLastTextColumn = 78;
-constexpr uint8_t kFrameLeftColumn = 37;  // draw_box stands one column left of its corner
 
 bool ends_group(uint8_t b) { return b == kGroupStart || b == kTableEnd; }
 
@@ -54,24 +51,25 @@ void locate_group(MessageState& ms, uint8_t group) {
   ms.group_line_count = static_cast<uint8_t>(count > 255 ? 255 : count);
 }
 
-void blank_line(App& app, const uint8_t* place) {
+void blank_line(ScreenLevel& app, const uint8_t* place) {
   scroll_window(app, screen_pos(place[0], place[1]), screen_pos(place[0], kLastTextColumn), 1);
 }
 
 }  // namespace
 
-void show_message(App& app, uint8_t group, uint8_t lines) {
+void show_message(ScreenLevel& app, uint8_t group, uint8_t lines) {
   MessageState& ms = app.messages;
   // A message belongs on the screen even while a page is being printed.
-  const uint8_t route = app.screen.output_route;
-  app.screen.output_route = kRouteScreen;
+  const OutputRoute route = app.output.route;
+  app.output.route = OutputRoute::Screen;
+  if (app.output.message_box_written) ms.shown_group = 0;
 
   // The box's own output counts as written over it too: what it shows is
   // set when it is done.
   if (group != ms.shown_group) {
     ms.shown_lines = 0;
-    scroll_window(app, kBoxTopLeft, kBoxBottomRight, 6);
-    draw_box(app, kBoxTopLeft, kBoxBottomRight);
+    scroll_window(app, kMessageBoxTopLeft, kMessageBoxBottomRight, 6);
+    draw_box(app, kMessageBoxTopLeft, kMessageBoxBottomRight);
     locate_group(ms, group);
   }
 
@@ -97,12 +95,6 @@ void show_message(App& app, uint8_t group, uint8_t lines) {
   }
   ms.shown_group = group;
   ms.shown_lines = lines;
-  app.screen.output_route = route;
-}
-
-void message_box_written(App& app, ScreenPos top_left, ScreenPos bottom_right) {
-  if (pos_row(bottom_right) < pos_row(kBoxTopLeft) || pos_row(top_left) > pos_row(kBoxBottomRight) ||
-      pos_col(bottom_right) < kFrameLeftColumn || pos_col(top_left) > pos_col(kBoxBottomRight))
-    return;
-  app.messages.shown_group = 0;
+  app.output.message_box_written = false;
+  app.output.route = route;
 }

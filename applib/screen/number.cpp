@@ -1,7 +1,7 @@
 // Numbers in plain decimal through the stream path.
-#include "applib/app.h"
+#include "applib/screen/screen.h"
 
-void print_number(App& app, int32_t value) {
+void print_number(OutputLevel& app, int32_t value) {
   const bool negative = value < 0;
   uint32_t magnitude = static_cast<uint32_t>(value);
   if (negative) magnitude = ~magnitude + 1;  // -2^31 keeps the magnitude 2^31

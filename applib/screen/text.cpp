@@ -1,80 +1,31 @@
-// The text screen: the stream path through DOS character output (or the
-// printer), the cell path with explicit attributes, boxes, and the start-up
-// search for the text buffer.
-#include <cstring>
+// The text screen's cell path with explicit attributes, boxes, and the
+// start-up search for the text buffer.
+#include "applib/screen/screen.h"
 
-#include "applib/app.h"
+#include "platform/pc.h"
 
 namespace {
 
 constexpr ScreenPos kScreenTopLeft = screen_pos(0, 0);
 constexpr ScreenPos kScreenBottomRight = screen_pos(pc::kRows - 1, pc::kCols - 1);
 
-// The cells a character written at the cursor lands on: its own cell, or
-// the whole screen when it makes the screen scroll. BEL, BS and CR write
-// nothing.
-void note_char_at_cursor(App& app, uint8_t c) {
-  const int row = app.pc.cursor_row(), col = app.pc.cursor_col();
-  if (row >= pc::kRows || col >= pc::kCols || c == 0x07 || c == 0x08 || c == 0x0D) return;
-  const bool last_row = row == pc::kRows - 1;
-  if (last_row && (c == 0x0A || col == pc::kCols - 1)) {
-    message_box_written(app, kScreenTopLeft, kScreenBottomRight);
-  } else if (c != 0x0A) {
-    const ScreenPos cell = screen_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
-    message_box_written(app, cell, cell);
-  }
-}
-
 }  // namespace
 
-void put_char(App& app, uint8_t c) {
-  if (app.screen.output_route == kRoutePrinter) {
-    printer_put_char(app, c);
-    return;
-  }
-  note_char_at_cursor(app, c);
-  app.pc.dos_put_char(c);
-}
-
-void put_chars(App& app, const uint8_t* chars, size_t n) {
-  if (app.screen.output_route == kRoutePrinter) {
-    printer_put_bytes(app, chars, n);
-    return;
-  }
-  for (size_t i = 0; i < n; ++i) put_char(app, chars[i]);
-}
-
-void print_text(App& app, const char* text) { print_string(app, text); }
-
-const char* print_string(App& app, const char* s) {
-  const size_t n = std::strlen(s);
-  put_chars(app, reinterpret_cast<const uint8_t*>(s), n);
-  return s + n + 1;
-}
-
-void set_position(App& app, ScreenPos pos) {
-  if (app.screen.output_route == kRoutePrinter) {
-    printer_move(app, pos);
-    return;
-  }
-  app.pc.set_cursor(pos_row(pos), pos_col(pos));
-}
-
-void scroll_window(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t n) {
-  message_box_written(app, top_left, bottom_right);
+void scroll_window(ScreenLevel& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t n) {
+  note_cells_written(app, top_left, bottom_right);
   app.pc.scroll_up(pos_row(top_left), pos_col(top_left), pos_row(bottom_right),
                    pos_col(bottom_right), n, kAttrNormal);
 }
 
-void clear_screen(App& app) { scroll_window(app, kScreenTopLeft, kScreenBottomRight, 0); }
+void clear_screen(ScreenLevel& app) { scroll_window(app, kScreenTopLeft, kScreenBottomRight, 0); }
 
-ScreenPos put_char_highlighted(App& app, uint8_t c, ScreenPos pos) {
+ScreenPos put_char_highlighted(ScreenLevel& app, uint8_t c, ScreenPos pos) {
   // The BIOS writes at row * 80 + column: a column beyond the row's end
   // lands on a later row.
   const int at = app.pc.cursor_row() * pc::kCols + app.pc.cursor_col();
   if (at < pc::kRows * pc::kCols) {
     const ScreenPos cell = screen_pos(static_cast<uint8_t>(at / pc::kCols), static_cast<uint8_t>(at % pc::kCols));
-    message_box_written(app, cell, cell);
+    note_cells_written(app, cell, cell);
   }
   app.pc.write_char_attr(c, kAttrHighlight, 1);
   const ScreenPos next = static_cast<ScreenPos>((pos & 0xFF00) | ((pos + 1) & 0x00FF));
@@ -82,7 +33,7 @@ ScreenPos put_char_highlighted(App& app, uint8_t c, ScreenPos pos) {
   return next;
 }
 
-HighlightedEnd print_highlighted(App& app, const char* s, ScreenPos pos) {
+HighlightedEnd print_highlighted(ScreenLevel& app, const char* s, ScreenPos pos) {
   while (*s != '\0') pos = put_char_highlighted(app, static_cast<uint8_t>(*s++), pos);
   return {pos, s + 1};
 }
@@ -105,11 +56,11 @@ void put_cell(uint8_t* buffer, int row, int col, uint8_t c) {
 }
 
 // The adapter's text buffer for the current video mode.
-uint16_t adapter_segment(App& app) { return app.pc.video_mode() == 7 ? pc::kMonoSegment : pc::kColourSegment; }
+uint16_t adapter_segment(ScreenLevel& app) { return app.pc.video_mode() == 7 ? pc::kMonoSegment : pc::kColourSegment; }
 
 }  // namespace
 
-void draw_box(App& app, ScreenPos top_left, ScreenPos bottom_right) {
+void draw_box(ScreenLevel& app, ScreenPos top_left, ScreenPos bottom_right) {
   // Before the screen has been looked for (a stop while the basic files
   // load), the adapter's own buffer is the screen.
   const uint16_t segment = app.screen.video_segment != 0 ? app.screen.video_segment : adapter_segment(app);
@@ -117,7 +68,7 @@ void draw_box(App& app, ScreenPos top_left, ScreenPos bottom_right) {
   if (buffer == nullptr) return;
   const int t = pos_row(top_left), l = pos_col(top_left);
   const int b = pos_row(bottom_right), r = pos_col(bottom_right);
-  message_box_written(app, screen_pos(static_cast<uint8_t>(t), static_cast<uint8_t>(l > 0 ? l - 1 : 0)),
+  note_cells_written(app, screen_pos(static_cast<uint8_t>(t), static_cast<uint8_t>(l > 0 ? l - 1 : 0)),
                       bottom_right);
   for (int c = l; c <= r - 1; ++c) put_cell(buffer, t, c, kFrameHorizontal);
   put_cell(buffer, t, r, kFrameTopRight);
@@ -129,7 +80,7 @@ void draw_box(App& app, ScreenPos top_left, ScreenPos bottom_right) {
   put_cell(buffer, t, l - 1, kFrameTopLeft);
 }
 
-void detect_video(App& app) {
+void detect_video(ScreenLevel& app) {
   const uint16_t candidate = adapter_segment(app);
   const uint16_t segment = app.pc.multitasker_buffer(candidate);
   app.screen.video_segment = segment;

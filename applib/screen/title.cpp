@@ -1,12 +1,14 @@
 // The title line: a highlighted bar with the screen's caption on the left
 // and the product on the right; with the home caption also today's date,
 // whose day name comes from a small calendar of our own.
-#include "applib/app.h"
+#include "applib/screen/screen.h"
+
+#include "platform/pc.h"
 
 namespace {
 
-constexpr char MonthNames[] = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
-constexpr char DayNames[] = "SUNMONTUEWEDTHUFRISAT";
+constexpr char kMonthNames[] = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+constexpr char kDayNames[] = "SUNMONTUEWEDTHUFRISAT";
 
 constexpr uint16_t kCalendarBase = 1987;  // 1 January 1987 was a Thursday
 constexpr int kThursday = 4;
@@ -26,7 +28,7 @@ int new_year_weekday(int year) {
 
 }  // namespace
 
-void format_date_text(App& app) {
+void format_date_text(ScreenLevel& app) {
   const pc::DosDate date = app.pc.dos_get_date();
   uint16_t* lengths = app.title.month_lengths;
   lengths[1] = date.year % 4 == 0 ? 29 : 28;
@@ -35,17 +37,17 @@ void format_date_text(App& app) {
   const int weekday = (new_year_weekday(date.year) + day_of_year - 1) % 7;
 
   uint8_t* out = app.keyboard.line_buffer.text;
-  for (int i = 0; i < 3; ++i) *out++ = static_cast<uint8_t>(DayNames[weekday * 3 + i]);
+  for (int i = 0; i < 3; ++i) *out++ = static_cast<uint8_t>(kDayNames[weekday * 3 + i]);
   *out++ = ' ';
   const int month = date.month >= 1 && date.month <= 12 ? date.month - 1 : 0;
-  for (int i = 0; i < 3; ++i) *out++ = static_cast<uint8_t>(MonthNames[month * 3 + i]);
+  for (int i = 0; i < 3; ++i) *out++ = static_cast<uint8_t>(kMonthNames[month * 3 + i]);
   *out++ = ' ';
   if (date.day >= 10) *out++ = static_cast<uint8_t>('0' + date.day / 10 % 10);
   *out++ = static_cast<uint8_t>('0' + date.day % 10);
   *out = '\0';
 }
 
-void draw_title_line(App& app, const char* caption, uint8_t row) {
+void draw_title_line(ScreenLevel& app, const char* caption, uint8_t row) {
   ScreenPos pos = screen_pos(row, 0);
   set_position(app, pos);
   put_char_highlighted(app, ' ', pos);
@@ -65,6 +67,6 @@ void draw_title_line(App& app, const char* caption, uint8_t row) {
     format_date_text(app);
     pos = screen_pos(0, kDateColumn);
     set_position(app, pos);
-    print_highlighted(app, reinterpret_cast<const char*>(app.keyboard.line_buffer.text), pos);
+    print_highlighted(app, line_text(app), pos);
   }
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/scan_codes.h"
 #include "platform/cp437.h"
+#include "platform/scan_codes.h"
+#include "platform/utf8.h"
 
 namespace pc {
 namespace {
@@ -176,28 +177,17 @@ uint16_t KeyDecoder::ss3(const ByteReader& read) {
 }
 
 uint16_t KeyDecoder::utf8(const ByteReader& read, int lead) {
-  int more;
-  char32_t u;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    more = 1;
-    u = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    more = 2;
-    u = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    more = 3;
-    u = lead & 0x07;
-  } else {
-    return 0;  // a stray continuation byte or no UTF-8 at all
-  }
-  for (int i = 0; i < more; ++i) {
+  const Utf8Lead first = utf8_lead(static_cast<uint8_t>(lead));
+  if (first.length == 0) return 0;  // a stray continuation byte or no UTF-8 at all
+  char32_t u = first.bits;
+  for (int i = 1; i < first.length; ++i) {
     const int b = take(read, esc_delay_ms_);
     if (b < 0) return 0;
-    if ((b & 0xC0) != 0x80) {
+    if (!utf8_continuation(static_cast<uint8_t>(b))) {
       pushed_back_ = b;
       return 0;
     }
-    u = u << 6 | static_cast<char32_t>(b & 0x3F);
+    u = utf8_add(u, static_cast<uint8_t>(b));
   }
   // A character of the PC's set beyond ASCII comes, as with Alt and the
   // numeric keypad, with scan code 0.

@@ -17,10 +17,11 @@
 #include <iostream>
 #include <string>
 
+#include "platform/cp437.h"
+#include "platform/host_write.h"
 #include "platform/printer_port.h"
 #include "platform/scan_codes.h"
 #include "platform/terminal/cell_style.h"
-#include "platform/cp437.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/size_notice.h"
 #include "platform/terminal/terminal_type.h"
@@ -38,16 +39,6 @@ constexpr int kOut = STDOUT_FILENO;
 constexpr auto kBusyRefresh = std::chrono::milliseconds(100);
 constexpr int kPollsPerClockReading = 256;
 constexpr size_t kRunBytesPerClockReading = 16 * 1024;
-
-void write_all(int fd, const std::string& s) {
-  size_t done = 0;
-  while (done < s.size()) {
-    const ssize_t n = write(fd, s.data() + done, s.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
 
 std::string capability(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
@@ -206,7 +197,8 @@ struct TerminalMachine::Impl {
       // once. putp() would leave it in stdio's buffer until the end, so the
       // redraw would land on the shell's screen and the shell would be left
       // in the full screen.
-      write_all(kOut, capability("smcup"));
+      const std::string smcup = capability("smcup");
+      write_all(kOut, reinterpret_cast<const uint8_t*>(smcup.data()), smcup.size());
       // The hand-back showed the cursor; make curses know it.
       curs_set(1);
       cursor_visibility = 1;

@@ -36,7 +36,10 @@ struct Guard {
 };
 Guard guard;  // process-wide by nature: see tty_guard.h
 
-void write_all(int fd, const char* p, size_t n) {
+// Apart from pc::write_all (host_write.h), which a signal handler may not
+// call: it makes its error text as a std::string and may call a
+// std::function, neither of them async-signal-safe.
+void write_all_in_handler(int fd, const char* p, size_t n) {
   while (n > 0) {
     const ssize_t w = write(fd, p, n);
     if (w < 0 && errno == EINTR) continue;
@@ -49,7 +52,7 @@ void write_all(int fd, const char* p, size_t n) {
 // Async-signal-safe: write() and tcsetattr() only.
 void hand_back() {
   if (!guard.active) return;
-  write_all(guard.out_fd, guard.restore_output, guard.restore_length);
+  write_all_in_handler(guard.out_fd, guard.restore_output, guard.restore_length);
   tcsetattr(guard.in_fd, TCSADRAIN, &guard.shell_modes);
 }
 

@@ -105,16 +105,21 @@ void pass_over_file(benchmark::State& state, bool summing) {
     state.SkipWithError("no DOS memory block");
     return;
   }
-  app.files.block_size = 64000;
   for (auto _ : state) {
     Sum sum;
-    app.files.pass_number = 0;
     const FileResult f = file_service(app, OpenByName, {.name = g_path.c_str()});
     if (f.failed) state.SkipWithError("cannot open the file");
+    const BlockPass pass{.handle = f.handle, .buffer = buffer, .block_size = 64000};
     if (summing) {
-      block_pass(app, f.handle, buffer, [&sum](App&, uint8_t* b, uint16_t n, uint16_t) { sum.total += block_sum(b, n); });
+      block_pass(app, pass, [&sum](uint8_t* b, uint16_t n, uint16_t) {
+        sum.total += block_sum(b, n);
+        return BlockAnswer{};
+      });
     } else {
-      block_pass(app, f.handle, buffer, [](App&, uint8_t* b, uint16_t, uint16_t) { benchmark::DoNotOptimize(b); });
+      block_pass(app, pass, [](uint8_t* b, uint16_t, uint16_t) {
+        benchmark::DoNotOptimize(b);
+        return BlockAnswer{};
+      });
     }
     benchmark::DoNotOptimize(sum.total);
     if (summing && sum.total != g_file_sum) state.SkipWithError("the pass missed bytes");

@@ -37,17 +37,21 @@
 #include <vector>
 
 #include "applib/app.h"
+#include "headscan/directory_scan.h"
 #include "headscan/headscan.h"
 #include "headscan/messages.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal.h"
+#include "tests/bench/timing.h"
 #include "tests/test_files.h"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::seconds_since;
 
 constexpr int kLargeDocuments = 200;
 constexpr size_t kLargeBytes = size_t{1} << 20;
@@ -103,15 +107,6 @@ std::string all_headings(size_t bytes) {
   for (int i = 0; doc.size() < bytes; ++i) doc += "ANNUAL REPORT PART " + std::to_string(i) + "\r\n";
   doc.resize(bytes);
   return doc;
-}
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // A tool run in dir with its standard output to /dev/null; its seconds, or

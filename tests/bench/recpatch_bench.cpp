@@ -24,12 +24,15 @@
 #include "platform/scan_codes.h"
 #include "platform/scripted.h"
 #include "recpatch/recpatch.h"
+#include "tests/bench/timing.h"
 #include "tests/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::seconds_since;
 
 constexpr size_t kFileBytes = size_t{256} << 20;
 constexpr size_t kRecordBytes = 640;
@@ -50,15 +53,6 @@ void warm(const std::string& path) {
   std::vector<char> b(size_t{1} << 20);
   while (f.read(b.data(), static_cast<std::streamsize>(b.size()))) {
   }
-}
-
-double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // A shell command's seconds, or a negative value when it failed.

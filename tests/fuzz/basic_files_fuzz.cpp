@@ -11,6 +11,7 @@
 #include "applib/app.h"
 #include "platform/scripted.h"
 #include "tests/test_files.h"
+#include "tests/fuzz/check.h"
 
 namespace {
 
@@ -60,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       app.forms.data_pointers[1] = DataBlock(program_data, sizeof program_data);
       run_menu(app, screen_pos(4, 14), screen_pos(9, 65), group, initial);
       const FormState& s = app.forms.form;
-      if (s.current_field_number < 1 || s.current_field_number > s.field_count) __builtin_trap();
-      if (app.keyboard.choice_mode != 0) __builtin_trap();
+      check(s.current_field_number >= 1 && s.current_field_number <= s.field_count);
+      check(!app.keyboard.choice_mode);
     });
   } catch (const pc::ScriptExhausted&) {
     // The keys ran out before the menu ended.

@@ -14,14 +14,11 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "tests/fuzz/check.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct Tree {
   std::string root, c, d;
@@ -77,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (opened.carry) return 0;
   const uint16_t handle = static_cast<uint16_t>(opened.value);
   check(!where.carry);
-  check(files.same_file(handle, name.c_str()).value == 1);
+  check(files.same_file(handle, name.c_str()));
   struct stat st {};
   check(stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
 

@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "applib/app.h"
+#include "headscan/heading_visitor.h"
 #include "headscan/headscan.h"
 #include "platform/pc.h"
+#include "tests/fuzz/check.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ std::vector<uint8_t> scan_in_blocks(const uint8_t* doc, size_t size, const std::
   Headscan hs;
   hs.carry_area = g_carry;
   hs.carry_room = sizeof g_carry;
-  app.printer.printer_line = 2;  // below the document's name
+  app.output.printer_line = 2;  // below the document's name
   size_t from = 0;
   for (size_t i = 0; i <= cuts.size(); ++i) {
     const size_t to = i < cuts.size() ? cuts[i] : size;
@@ -57,7 +59,7 @@ std::vector<uint8_t> scan_in_blocks(const uint8_t* doc, size_t size, const std::
     std::unique_ptr<uint8_t[]> block(new uint8_t[length ? length : 1]);
     if (length) std::memcpy(block.get(), doc + from, length);
     heading_visitor(app, hs, block.get(), static_cast<uint16_t>(length));
-    if (app.screen.output_route != kRouteScreen) std::abort();
+    check(app.output.route == OutputRoute::Screen);
     from = to;
   }
   return m.bytes;
@@ -70,13 +72,13 @@ void check_page(const std::vector<uint8_t>& out) {
   static const uint8_t kMove[] = {0x1B, '&', 'a', '5', 'C'};
   for (size_t i = 0; i < out.size();) {
     if (out[i] == 0x1B) {
-      if (out.size() - i < sizeof kMove || std::memcmp(&out[i], kMove, sizeof kMove) != 0) std::abort();
+      check(out.size() - i >= sizeof kMove && std::memcmp(&out[i], kMove, sizeof kMove) == 0);
       i += sizeof kMove;
     } else if (out[i] == '\r') {
-      if (i + 1 >= out.size() || out[i + 1] != '\n') std::abort();
+      check(i + 1 < out.size() && out[i + 1] == '\n');
       i += 2;
     } else {
-      if (!printable_on_page(out[i])) std::abort();
+      check(printable_on_page(out[i]));
       ++i;
     }
   }
@@ -121,7 +123,6 @@ std::vector<size_t> quiet_cuts(const std::vector<uint8_t>& t) {
   }
   return cuts;
 }
-
 
 // --- the reference: the scan's rules, one byte at a time, one block ---
 
@@ -243,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_page(one_block);
   Reference ref{data, static_cast<int>(size), {}};
   ref.run();
-  if (ref.out != one_block) std::abort();
+  check(ref.out == one_block);
   std::vector<size_t> fixed;
   for (size_t s = block; s < size; s += block) fixed.push_back(s);
   check_page(scan_in_blocks(data, size, fixed));
@@ -255,6 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<size_t> cuts;
   const size_t step = pick % 16 + 1;
   for (size_t i = pick % step; i < quiet.size(); i += step) cuts.push_back(quiet[i]);
-  if (scan_in_blocks(text.data(), text.size(), cuts) != whole) std::abort();
+  check(scan_in_blocks(text.data(), text.size(), cuts) == whole);
   return 0;
 }

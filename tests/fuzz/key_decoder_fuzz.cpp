@@ -9,12 +9,9 @@
 
 #include "platform/scan_codes.h"
 #include "platform/terminal/key_decoder.h"
+#include "tests/fuzz/check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct Input {
   const uint8_t* data;

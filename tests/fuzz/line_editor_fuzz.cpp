@@ -13,12 +13,9 @@
 #include "applib/app.h"
 #include "platform/scan_codes.h"
 #include "platform/scripted.h"
+#include "tests/fuzz/check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 struct Model {
   std::vector<uint8_t> typed;
@@ -81,17 +78,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (choice) {
     // One key decides: an accepted empty text, or a key handed back.
     check(m.keys_left() == keys.size() - 1);
-    check(r.ended_by_key ? line.length == 0 : (line.length == 1 && line.text[0] == 0));
+    check(!r.accepted ? line.length == 0 : (line.length == 1 && line.text[0] == 0));
     return 0;
   }
   const Model want = model(keys, room, col);
-  const size_t typed = r.ended_by_key ? line.length : line.length - 1u;
-  check(r.ended_by_key == want.ended_by_key);
+  const size_t typed = !r.accepted ? line.length : line.length - 1u;
+  check(!r.accepted == want.ended_by_key);
   check(r.key == want.key);
   check(typed == want.typed.size());
   check(typed + 1 <= static_cast<size_t>(room));
   for (size_t i = 0; i < typed; ++i) check(line.text[i] == want.typed[i]);
-  check(line.text[typed] == (r.ended_by_key ? (r.key & 0xFF) : 0));
+  check(line.text[typed] == (!r.accepted ? (r.key & 0xFF) : 0));
 
   // The row shows the typed text from the start column; the rest of the
   // screen is as it was, unless the echo ran off the bottom right corner.

@@ -11,20 +11,20 @@
 #include "platform/scripted.h"
 #include "tests/test_files.h"
 #include "tools/menus/menu_text.h"
+#include "tests/fuzz/check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const menus::BuildResult built = menus::build_menus(text);
   if (!built.ok) {
-    if (!built.files.texts.empty() || !built.files.records.empty() || built.error.empty()) __builtin_trap();
+    check(built.files.texts.empty() && built.files.records.empty() && !built.error.empty());
     return 0;
   }
 
   const menus::ShowResult shown = menus::show_menus(built.files);
-  if (!shown.ok) __builtin_trap();
+  check(shown.ok);
   const menus::BuildResult again = menus::build_menus(shown.text);
-  if (!again.ok || again.files.texts != built.files.texts || again.files.records != built.files.records)
-    __builtin_trap();
+  check(again.ok && again.files.texts == built.files.texts && again.files.records == built.files.records);
 
   pc::ScriptedMachine m;
   put_file(m.path_on_c("XDAT115.TXT"), built.files.texts);
@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     });
   } catch (const pc::ScriptExhausted&) {
-    __builtin_trap();  // a stop (a damaged file, a missing group) waits for a key
+    check(false);  // a stop (a damaged file, a missing group) waits for a key
   }
-  if (m.key_waits() != 0 || m.bells() != 0) __builtin_trap();
+  check(m.key_waits() == 0 && m.bells() == 0);
   return 0;
 }

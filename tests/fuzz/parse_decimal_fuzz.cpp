@@ -8,6 +8,7 @@
 #include <string>
 
 #include "applib/keyboard/keyboard.h"
+#include "tests/fuzz/check.h"
 
 namespace {
 
@@ -44,8 +45,8 @@ Reference reference(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   text = text.substr(0, text.find('\0'));  // the text ends at its NUL
-  const ParsedNumber got = parse_decimal(text.c_str());
+  const std::optional<uint32_t> got = parse_decimal(text.c_str());
   const Reference want = reference(text);
-  if (got.ok != want.ok || (got.ok && got.value != want.value)) std::abort();
+  check(got.has_value() == want.ok && (!got || *got == want.value));
   return 0;
 }

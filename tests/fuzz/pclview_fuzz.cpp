@@ -17,12 +17,9 @@
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/pdf_sheets.h"
 #include "platform/paper/sheet_text.h"
+#include "tests/fuzz/check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Aborts on malformed UTF-8, control bytes and lines that are too wide.
 void check_text(const std::string& out) {

@@ -7,12 +7,9 @@
 #include <string>
 
 #include "platform/visible_text.h"
+#include "tests/fuzz/check.h"
 
 namespace {
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 int hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';

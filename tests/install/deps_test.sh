@@ -8,9 +8,7 @@
 set -u
 src=${1:?usage: deps_test.sh SOURCE_DIR}
 deps=$src/tools/install-deps.sh
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/../terminal/tmux_lib.sh"
 
 # The set a script asks for: the word after its call of install-deps.sh.
 asked() { sed -n 's|.*tools/install-deps\.sh \([a-z]*\).*|\1|p' "$1" | head -n1; }

@@ -45,10 +45,8 @@ scan() {
   expect_row "$name" 20 "Press ENTER When Ready" "$name: back home"
   tmx send-keys -t "$name" Escape
   wait_for pane_dead "$name" && pass "$name: Esc ends the program" || fail "$name: still running after Esc"
-  [[ $(cat "$work/$name.rc" 2>/dev/null) == 0 ]] || fail "$name: exit code $(cat "$work/$name.rc" 2>/dev/null)"
+  [[ $(rc_of "$name") == 0 ]] || fail "$name: exit code $(rc_of "$name")"
 }
-# says NAME TEXT: the program's words after its end (on standard error).
-says() { grep -qF -- "$2" "$work/$1.err"; }
 
 scan file "$work/pages.pcl"
 pages=$("$pclview" "$work/pages.pcl")
@@ -61,7 +59,7 @@ if wait_for_jobs RAW 6 && [[ $(job_count RAW) == 6 ]] && cmp -s <(jobs_of RAW | 
 else
   fail "the raw queue: $(job_count RAW) jobs, $(jobs_of RAW | xargs cat | wc -c) of $(wc -c <"$work/pages.pcl") bytes"
 fi
-says raw "LPT1: 6 jobs (PCL) went to the print queue RAW: jobs" && pass "raw: says where the pages went" \
+err_has raw "LPT1: 6 jobs (PCL) went to the print queue RAW: jobs" && pass "raw: says where the pages went" \
   || fail "raw: the end says: $(cat "$work/raw.err")"
 
 scan pdf cups:PDFQ
@@ -79,7 +77,7 @@ for i in "${!pdfs[@]}"; do
   done < <(text_page "$pages" "$page")
   ((missing)) || pass "PDF job $page: $(text_page "$pages" "$page" | sed -n 2p | sed 's/^ *//'), each heading"
 done
-says pdf "LPT1: 6 jobs (PDF) went to the print queue PDFQ: jobs" && pass "pdf: says where the pages went" \
+err_has pdf "LPT1: 6 jobs (PDF) went to the print queue PDFQ: jobs" && pass "pdf: says where the pages went" \
   || fail "pdf: the end says: $(cat "$work/pdf.err")"
 
 # A server that takes the connection and never answers (stopped): while
@@ -96,8 +94,8 @@ tmx send-keys -t hung 0 Enter
 if wait_for pending; then
   tmx send-keys -t hung C-c
   wait_for pane_dead hung || fail "hung: still running after Ctrl-C"
-  if says hung "the program was ended before the print server $CUPS_SERVER answered" &&
-     ! says hung "did not answer within"; then
+  if err_has hung "the program was ended before the print server $CUPS_SERVER answered" &&
+     ! err_has hung "did not answer within"; then
     pass "hung: Ctrl-C while the server does not answer ends the program at once"
   else
     fail "hung: the end says: $(cat "$work/hung.err")"

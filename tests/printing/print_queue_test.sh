@@ -14,11 +14,9 @@ build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 probe=$build/tests/lpt1_probe
 [ -x "$probe" ] || { echo "no lpt1_probe in $build" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/print_queue_test.XXXXXX")
+. "$(dirname "$0")/../terminal/tmux_lib.sh"
 . "$(dirname "$0")/print_server.sh"
 trap 'stop_print_server; rm -rf "$work"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
 
 start_print_server || { echo "FAIL: the print server does not start"; exit 1; }
 export HOME=$work/home

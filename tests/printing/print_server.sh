@@ -1,5 +1,5 @@
 # A private print server for the tests, sourced after setting $work (a
-# scratch directory): cupsd in the foreground with its own configuration in
+# scratch directory) and sourcing tests/terminal/tmux_lib.sh (its waits): cupsd in the foreground with its own configuration in
 # $work/cups, listening only on the local socket $work/cups/cups.sock, which
 # CUPS_SERVER names for every program started from here. Its queues deliver
 # through a backend of the test's own, which copies each job into the
@@ -83,23 +83,12 @@ PPD
 
 server_answers() { lpstat -r 2>/dev/null | grep -q "is running"; }
 
-# Polls until a command succeeds: up to $1 tenths of a second, a bound that
-# only catches a hang.
-_until() {
-  local tries=$1; shift
-  for ((i = 0; i < tries; i++)); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 start_print_server() {
   [ -f "$cups/cupsd.conf" ] || _server_files
   export CUPS_SERVER=$cups/cups.sock
   /usr/sbin/cupsd -f -c "$cups/cupsd.conf" -s "$cups/cups-files.conf" >>"$cups/log/cupsd.out" 2>&1 &
   server_pid=$!
-  if ! _until 1200 server_answers; then
+  if ! wait_seconds 120 server_answers; then
     echo "the print server does not answer; its log:" >&2
     tail -n 20 "$cups/log/error_log" "$cups/log/cupsd.out" >&2 2>/dev/null
     return 1
@@ -126,4 +115,4 @@ jobs_of() { ls "$work/out/$1" 2>/dev/null | grep -v '\.part$' | sed "s|^|$work/o
 job_count() { jobs_of "$1" | wc -l; }
 _has_jobs() { [ "$(job_count "$1")" -ge "$2" ]; }
 # Waits until queue $1 has put out $2 jobs (two minutes at most).
-wait_for_jobs() { _until 1200 _has_jobs "$1" "$2"; }
+wait_for_jobs() { wait_seconds 120 _has_jobs "$1" "$2"; }

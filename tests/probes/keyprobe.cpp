@@ -20,7 +20,7 @@
 #include <stdexcept>
 
 #include "applib/app.h"
-#include "applib/runtime/run_on_terminal.h"
+#include "launch/run_on_terminal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 //   row 10 col 13  "Text=<typed> Length=<n>" and, ended by a key, " Key=<code>"
 //   row 11 col 13  "Press any key"
 #include "applib/app.h"
-#include "applib/runtime/run_on_terminal.h"
+#include "launch/run_on_terminal.h"
 
 namespace {
 
@@ -27,11 +27,11 @@ void probe(App& app) {
   const LineBuffer& line = app.keyboard.line_buffer;
   set_position(app, screen_pos(10, 13));
   print_text(app, "Text=");
-  const int typed = r.ended_by_key ? line.length : line.length - 1;
+  const int typed = !r.accepted ? line.length : line.length - 1;
   for (int i = 0; i < typed; ++i) put_char(app, line.text[i]);
   print_text(app, " Length=");
   print_number(app, line.length);
-  if (r.ended_by_key) {
+  if (!r.accepted) {
     print_text(app, " Key=");
     print_number(app, r.key);
   }

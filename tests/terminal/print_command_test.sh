@@ -56,9 +56,6 @@ scan_all() {
   wait_for row_has "$1" 21 "Enter Number of Files To Scan" || { fail "$1: no scan menu"; return 1; }
   tmx send-keys -t "$1" 0 Enter
 }
-ended() { [ -s "$work/$1.rc" ]; }
-rc_of() { cat "$work/$1.rc" 2>/dev/null; }
-err_has() { grep -qF -- "$2" "$work/$1.err" 2>/dev/null; }
 # The pages the program sent: its form feeds (on paper, and in pclview, a
 # page longer than a sheet is more sheets).
 pages_in() { [ -e "$1" ] && tr -cd '\f' <"$1" | wc -c || echo 0; }

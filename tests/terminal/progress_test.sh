@@ -67,7 +67,6 @@ for answer in "File XDAT:4" "Start::" "Record Size::" "View::" "Change Byte::" "
 done
 expect_row pass 24 "ENTRY:" "the first record waits for a key"
 
-alternate() { [ "$(tmx display-message -p -t pass '#{alternate_on}')" = "$1" ]; }
 # (Once the program is gone, its pid may be another's.)
 state() { [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = recpatch ] && process_state "$pid"; }
 running() { case $(state) in R | S | D) return 0 ;; *) return 1 ;; esac; }
@@ -81,7 +80,7 @@ sample() {
   running || return 0
   local row
   row=$(pane_row pass 24)
-  [[ $row =~ ^Pass\ ([0-9]+)\ *$ ]] && alternate 1 && running && counters+=("${BASH_REMATCH[1]}")
+  [[ $row =~ ^Pass\ ([0-9]+)\ *$ ]] && alternate pass 1 && running && counters+=("${BASH_REMATCH[1]}")
   return 0
 }
 moved() { [ "$(printf '%s\n' ${counters[@]+"${counters[@]}"} | sort -u | grep -c .)" -ge 2 ]; }
@@ -101,7 +100,7 @@ else
   # The shell says the job stopped only once it has: all the program wrote
   # before is on the pane by then.
   tmx send-keys -t pass C-z
-  stopped_in_shell() { stopped && screen_has pass Stopped && alternate 0; }
+  stopped_in_shell() { stopped && screen_has pass Stopped && alternate pass 0; }
   if wait_for stopped_in_shell; then
     pass "Ctrl-Z: stopped, the shell has the terminal"
     screen_has pass "Pass " && fail "stopped: the counter stands on the shell's screen: $(pane pass | grep 'Pass ')"
@@ -139,7 +138,7 @@ if wait_for screen_has pass "rc-"; then
 else
   fail "the shell did not come back: $(pane pass | tail -2)"
 fi
-alternate 0 && pass "ended: the terminal is handed back" || fail "ended: still in the full screen"
+alternate pass 0 && pass "ended: the terminal is handed back" || fail "ended: still in the full screen"
 wait_for test -s "$work/after"
 cmp -s "$work/before" "$work/after" && pass "ended: terminal modes as before" || fail "ended: terminal modes changed"
 # Whatever the program had drawn on the shell's screen would still stand

@@ -15,18 +15,10 @@ sock=recpatch_session_$$
 . "$(dirname "$0")/tmux_lib.sh"
 trap tmux_cleanup EXIT
 
-# Any failure ends the session test at once, with the screen it saw.
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  exit 1
-}
-
-screen() { tmx capture-pane -p -t rp; }
-
+# Each step stands on the one before: a failure ends the test at once, with
+# the screen it saw (fail_now).
 # Waits until the screen holds the text.
-wait_text() { wait_for screen_has rp "$1" || fail "\"$1\" never appeared"; }
+wait_text() { wait_for screen_has rp "$1" || fail_now rp "\"$1\" never appeared"; }
 
 # One 384-byte record: "RECORD k ", three bytes that show no character, and
 # the filler letter.
@@ -43,7 +35,7 @@ cp "$work/XDAT3.TXT" "$work/input.orig"
 { record 2 B; record 3 C; } >"$work/expected"
 
 tmx new-session -d -s rp -x 80 -y 25 \
-  "cd '$work' && DRIVE_C='$work' '$bin'; echo \$? >'$work/rc'"
+  "cd '$work' && DRIVE_C='$work' '$bin'; echo \$? >'$work/rp.rc'"
 
 wait_text "File XDAT"
 tmx send-keys -t rp 3 Enter
@@ -59,24 +51,24 @@ wait_text "Write Y/N?"
 tmx send-keys -t rp Y
 
 wait_text "Record: 1"
-shown=$(screen)
+shown=$(pane rp)
 row() { sed -n "$(($1 + 1))p" <<<"$shown"; }
 # The character row, then the high and the low hexadecimal digits.
-[[ $(row 0) == "RECORD 1    AAAA"* ]] || fail "character row: $(row 0)"
-[[ $(row 1) == "544454232A0F4444"* ]] || fail "high digits: $(row 1)"
-[[ $(row 2) == "253F2401071F1111"* ]] || fail "low digits: $(row 2)"
+[[ $(row 0) == "RECORD 1    AAAA"* ]] || fail_now rp "character row: $(row 0)"
+[[ $(row 1) == "544454232A0F4444"* ]] || fail_now rp "high digits: $(row 1)"
+[[ $(row 2) == "253F2401071F1111"* ]] || fail_now rp "low digits: $(row 2)"
 # The fifth dump line holds the record's last 64 bytes.
-[[ $(row 12) == "$(printf 'A%.0s' {1..64})" ]] || fail "fifth line: $(row 12)"
+[[ $(row 12) == "$(printf 'A%.0s' {1..64})" ]] || fail_now rp "fifth line: $(row 12)"
 [[ $(row 24) == "ENTRY:    ENTER=Continue  F5=Delete  F10=Go to End  ESC=Abort  Record: 1"* ]] ||
-  fail "status line: $(row 24)"
+  fail_now rp "status line: $(row 24)"
 
 tmx send-keys -t rp F5
 wait_text "Record: 2"
-screen | head -1 | grep -q "^RECORD 2    BBBB" || fail "second record not shown"
+pane rp | head -1 | grep -q "^RECORD 2    BBBB" || fail_now rp "second record not shown"
 tmx send-keys -t rp F10
 
-wait_for test -s "$work/rc" || fail "recpatch did not end after F10"
-[[ $(cat "$work/rc") == 0 ]] || fail "exit code $(cat "$work/rc")"
-cmp "$work/XDAT7.TXT" "$work/expected" || fail "the copy differs from the kept records"
-cmp "$work/XDAT3.TXT" "$work/input.orig" || fail "the input was written"
+wait_for ended rp || fail_now rp "recpatch did not end after F10"
+[[ $(rc_of rp) == 0 ]] || fail_now rp "exit code $(rc_of rp)"
+cmp "$work/XDAT7.TXT" "$work/expected" || fail_now rp "the copy differs from the kept records"
+cmp "$work/XDAT3.TXT" "$work/input.orig" || fail_now rp "the input was written"
 echo "PASS: recpatch session"

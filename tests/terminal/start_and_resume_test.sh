@@ -78,7 +78,6 @@ fi
 # --- Ctrl-Z, fg, Esc in an interactive shell -------------------------------
 tmx new-session -d -s sh -x 80 -y 25 -c "$work" \
   "env -i HOME=$work HISTFILE=/dev/null PATH=$PATH TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 PS1='$ ' bash --norc --noprofile -i"
-alternate() { [ "$(tmx display-message -p -t sh '#{alternate_on}')" = "$1" ]; }
 modes() { tmx display-message -p -t sh '#{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{wrap_flag} #{mouse_any_flag}'; }
 wait_for screen_has sh '$' || fail "the shell did not start"
 tmx send-keys -t sh "stty -g >before; echo SHELL-SCREEN-MARK" Enter
@@ -86,19 +85,19 @@ wait_for screen_has sh SHELL-SCREEN-MARK
 shell_screen=$(pane sh)
 shell_modes=$(modes)
 tmx send-keys -t sh "DRIVE_C=$work $bin" Enter
-if wait_for screen_has sh "File XDAT" && alternate 1; then
+if wait_for screen_has sh "File XDAT" && alternate sh 1; then
   pass "started in the full screen"
 else
   fail "did not start in the full screen"
 fi
 tmx send-keys -t sh C-z
-if wait_for screen_has sh SHELL-SCREEN-MARK && alternate 0; then
+if wait_for screen_has sh SHELL-SCREEN-MARK && alternate sh 0; then
   pass "Ctrl-Z: the shell's own screen is back"
 else
   fail "Ctrl-Z: alternate_on $(tmx display-message -p -t sh '#{alternate_on}'): $(pane sh | tail -3)"
 fi
 tmx send-keys -t sh "fg" Enter
-if wait_for screen_has sh "File XDAT" && alternate 1 && ! screen_has sh SHELL-SCREEN-MARK; then
+if wait_for screen_has sh "File XDAT" && alternate sh 1 && ! screen_has sh SHELL-SCREEN-MARK; then
   pass "fg: redrawn in the full screen"
 else
   fail "fg: alternate_on $(tmx display-message -p -t sh '#{alternate_on}'): $(pane sh | head -3)"
@@ -109,7 +108,7 @@ tmx send-keys -t sh Escape
 shell_in_front() { [ "$(tmx display-message -p -t sh '#{pane_current_command}')" = bash ]; }
 wait_for shell_in_front || fail "Esc: the program did not end"
 tmx send-keys -t sh "echo DONE-\$?; stty -g >after" Enter
-if wait_for screen_has sh "DONE-0" && alternate 0; then
+if wait_for screen_has sh "DONE-0" && alternate sh 0; then
   pass "Esc: the program ended and the shell's screen is back"
 else
   fail "Esc: alternate_on $(tmx display-message -p -t sh '#{alternate_on}'): $(pane sh | tail -3)"

@@ -1,22 +1,25 @@
-# Shared helpers for the tmux tests: a private tmux server with an 80 x 25
-# session, polling of what the pane shows, and pass/fail counting.
-# Source it after setting $work (a scratch directory) and $sock (a unique
-# server name).
+# Shared helpers for the shell tests: pass/fail counting and waits for an
+# event; for the tmux tests a private tmux server with an 80 x 25 session,
+# polling of what the pane shows, and what a session's command left behind.
+# Source it after setting $sock (a unique server name) and $work (a scratch
+# directory) for tmux; a test without tmux sets neither.
 #
 # A check waits for the event it is about (a text on the screen, a file, a
 # process's state), never for a time: however slow or busy the machine, the
 # event comes or the program hangs. The bound of a wait only catches a hang.
 
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-term=screen
-infocmp tmux-256color >/dev/null 2>&1 && term=tmux-256color
-cat >"$work/tmux.conf" <<CONF
+if [[ -n ${sock:-} ]]; then
+  export LANG=C.UTF-8 LC_ALL=C.UTF-8
+  term=screen
+  infocmp tmux-256color >/dev/null 2>&1 && term=tmux-256color
+  cat >"$work/tmux.conf" <<CONF
 set -g default-terminal "$term"
 set -g status off
 set -g exit-empty off
 set -g remain-on-exit on
 set -sg escape-time 10
 CONF
+fi
 
 tmx() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
 tmux_cleanup() {
@@ -27,6 +30,14 @@ tmux_cleanup() {
 fails=0
 fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
 pass() { echo "ok: $*"; }
+# For a test whose steps stand on each other: fails with $2 and ends the
+# test at once, showing what session $1 shows.
+fail_now() {
+  echo "FAIL: $2" >&2
+  echo "--- screen:" >&2
+  pane "$1" >&2 || true
+  exit 1
+}
 
 # How long a wait may take before it is called a hang, in seconds.
 hang_seconds=60
@@ -76,6 +87,15 @@ expect_row() {
   fi
 }
 row_has() { pane_row "$1" "$2" | grep -F -- "$3" >/dev/null; }
+# Whether session $1 shows the terminal's alternate screen ($2: 1) or the
+# shell's own (0).
+alternate() { [ "$(tmx display-message -p -t "$1" '#{alternate_on}')" = "$2" ]; }
+
+# What the command of session $1 left, for a test that starts it writing its
+# exit status to $work/$1.rc and its standard error to $work/$1.err.
+ended() { [ -s "$work/$1.rc" ]; }
+rc_of() { cat "$work/$1.rc" 2>/dev/null; }
+err_has() { grep -qF -- "$2" "$work/$1.err" 2>/dev/null; }
 
 # What the kernel tells of process $1: its state letter (R running, S
 # sleeping, T stopped; empty once it is gone), and the bytes it has read.

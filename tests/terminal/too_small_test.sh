@@ -33,7 +33,6 @@ small() {
   tmx new-session -d -s "$label" -x "$cols" -y "$rows" \
     "env TERM=$term LANG=C.UTF-8 LC_ALL=C.UTF-8 ESCDELAY=25 bash $work/run.sh $label $bin $work"
 }
-ended() { test -s "$work/$1.rc"; }
 
 # --- the notice, and each key that leaves ------------------------------------
 for key in Escape q C-c; do
@@ -70,7 +69,7 @@ else
   fail "no start at 80 x 25: $(pane grows)"
 fi
 tmx send-keys -t grows Escape
-wait_for ended grows && [ "$(cat "$work/grows.rc")" = 0 ] && pass "then it ends as a program does (0)" \
+wait_for ended grows && [ "$(rc_of grows)" = 0 ] && pass "then it ends as a program does (0)" \
   || fail "after the start: rc=$(cat "$work/grows.rc" 2>/dev/null)"
 
 # --- narrow terminals ---------------------------------------------------------
@@ -92,7 +91,7 @@ else
   fail "20 x 3: $(pane tiny)"
 fi
 tmx send-keys -t tiny q
-wait_for ended tiny && [ "$(cat "$work/tiny.rc")" = 2 ] && pass "20 x 3: q leaves" \
+wait_for ended tiny && [ "$(rc_of tiny)" = 2 ] && pass "20 x 3: q leaves" \
   || fail "20 x 3: q: rc=$(cat "$work/tiny.rc" 2>/dev/null)"
 
 if [ $fails -ne 0 ]; then

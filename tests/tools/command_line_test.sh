@@ -17,9 +17,7 @@ for t in "$@"; do tools+=("$(cd "$(dirname "$t")" && pwd)/$(basename "$t")"); do
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/command_line_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/../terminal/tmux_lib.sh"
 
 # run TOOL ARGS...: sets rc; standard output and error in $work/out, $work/err.
 run() { "$@" >"$work/out" 2>"$work/err" </dev/null; rc=$?; }

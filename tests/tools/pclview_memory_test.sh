@@ -9,9 +9,7 @@ set -u
 pclview=${1:?usage: pclview_memory_test.sh PCLVIEW}
 work=$(mktemp -d "${TMPDIR:-/tmp}/pclview_memory_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/../terminal/tmux_lib.sh"
 
 # An instrumented build maps terabytes of shadow memory: its resident size
 # is what is limited there, with freed memory not held back for long (the

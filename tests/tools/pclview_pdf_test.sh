@@ -13,9 +13,7 @@ pclview=${1:?usage: pclview_pdf_test.sh PCLVIEW}
 work=$(mktemp -d "${TMPDIR:-/tmp}/pclview_pdf_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/pdf_text.sh"
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
+. "$(dirname "$0")/../terminal/tmux_lib.sh"
 export PAPERSIZE=letter
 
 # same_sheets NAME STREAM [PAGES]: the PDF of STREAM against its text; PAGES,

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "applib/forms/forms.h"
+#include "platform/host_write.h"
 #include "platform/visible_text.h"
 
 namespace menus {
@@ -49,14 +50,12 @@ int read_all(int fd, size_t most, std::string& bytes) {
   return 0;
 }
 
+// Writes all of bytes; 0, or the errno of the failure (EIO for a
+// destination that takes nothing).
 int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
+  const pc::Written w = pc::write_all(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  if (w.all()) return 0;
+  return w.error_number != 0 ? w.error_number : EIO;
 }
 
 std::string in_dir(const std::string& dir, const std::string& name) {

@@ -1,4 +1,4 @@
-#include "applib/runtime/run_on_terminal.h"
+#include "launch/run_on_terminal.h"
 
 #include <cstdio>
 #include <exception>
@@ -8,12 +8,22 @@
 #include <string>
 #include <string_view>
 
-#include "applib/runtime/runtime.h"
+#include "applib/app.h"
 #include "platform/settings.h"
 #include "platform/terminal/terminal.h"
 #include "platform/visible_text.h"
 
 namespace {
+
+// What --help says the same way for every program on the terminal.
+constexpr const char* kOptionsAndStatus =
+    "\n"
+    "  -h, --help     show this help and exit\n"
+    "      --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0, also after an error it has shown; why it ended is said on\n"
+    "standard error. 2 when it did not start: no terminal, an unusable TERM,\n"
+    "a terminal too small that was left, or a wrong argument.\n";
 
 void usage(const ProgramInfo& program, std::FILE* out) {
   std::fprintf(out, "Usage: %s [--help | --version]\n", program.name);
@@ -31,6 +41,8 @@ int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std
     if (argc == 2 && (arg == "--help" || arg == "-h")) {
       usage(program, stdout);
       std::fputs(program.help, stdout);
+      std::fputs(kOptionsAndStatus, stdout);
+      std::printf("Manual page: man %s (in the sources: man -l man/%s.1.in).\n", program.name, program.name);
       return answered(stdout);
     }
     if (argc == 2 && arg == "--version") {

@@ -14,7 +14,8 @@ constexpr int kExitNotStarted = 2;
 // What a program says of itself on its command line.
 struct ProgramInfo {
   const char* name;  // as the user types it, and the prefix of its messages
-  const char* help;  // what --help shows below the usage line
+  const char* help;  // what --help shows below the usage line, before the
+                    // options, the exit status and the manual page
 };
 
 // The program's main(). It takes --help and --version and no other

@@ -1,10 +1,15 @@
-// The heading scan's inner steps, shared by its files.
+// Printing headings: the move to a heading's line on paper, its bytes, and
+// the run of capitals carried from one block to the next. What a block
+// prints is gathered in the program's state and handed over as one run.
 #pragma once
 
 #include <cstdint>
 
 #include "headscan/headscan.h"
 
+// The printable run from s on is a heading: printed on its line, the line
+// moved on. Returns the offset of the byte that ended it.
+uint16_t print_heading(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length, uint16_t s);
 // set_position to print_pos, on paper.
 void move_to_print_pos(App& app, Headscan& hs);
 // Hands what the block has printed so far to the printer.

@@ -1,9 +1,8 @@
 // The classes of document bytes: letters and text bytes print, everything
 // else stops a heading.
-#include <array>
-
 #include "headscan/heading_bytes.h"
-#include "headscan/headscan.h"
+
+#include <array>
 
 namespace {
 

@@ -1,0 +1,9 @@
+// The scan of one block of a document for headings, the block engine's
+// visitor.
+#pragma once
+
+#include <cstdint>
+
+#include "headscan/headscan.h"
+
+void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length);
