@@ -161,8 +161,8 @@ std::optional<uint64_t> DosFiles::length_by_reading(int fd) {
 
 // Only a plain file is taken: the open does not wait (a FIFO without a
 // writer would hold it), and what it reached is checked on the descriptor
-// itself, so a name swapped in between cannot slip through. The wait is
-// given back once the descriptor is known to be a plain file's.
+// itself, so a name swapped in between cannot slip through. A plain file
+// does not wait anyway, so the open costs no call to give the wait back.
 DosResult DosFiles::open_handle(int dir, const std::string& path, const std::string& path_named, uint8_t access,
                                 int flags, mode_t mode, Opening opening) {
   auto slot = std::find_if(handles_.begin(), handles_.end(), [](const OpenFile& f) { return f.fd < 0; });
@@ -192,7 +192,6 @@ DosResult DosFiles::open_handle(int dir, const std::string& path, const std::str
     ::close(fd);
     return DosResult::fail(kErrAccessDenied);
   }
-  fcntl(fd, F_SETFL, 0);
   *slot = {fd, 0, length_read};
   return DosResult::success(static_cast<uint32_t>(kFirstHandle + (slot - handles_.begin())));
 }
@@ -249,12 +248,18 @@ DosResult DosFiles::close(uint16_t handle) {
   return DosResult::success();
 }
 
+bool DosFiles::wait_from_now_on(OpenFile& f) {
+  if (f.waits) return false;
+  f.waits = true;
+  return fcntl(f.fd, F_SETFL, 0) == 0;
+}
+
 DosResult DosFiles::read_at(OpenFile& f, uint8_t* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
     const ssize_t n = host_read(f.fd, buffer + done, count - done, f.position);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || (errno == EAGAIN && wait_from_now_on(f))) continue;
       return host_failure({});
     }
     if (n == 0) break;  // the end of the file
@@ -269,7 +274,7 @@ DosResult DosFiles::write_at(OpenFile& f, const uint8_t* buffer, size_t count) {
   while (done < count) {
     const ssize_t n = host_write(f.fd, buffer + done, count - done, f.position);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || (errno == EAGAIN && wait_from_now_on(f))) continue;
       return host_failure({});
     }
     if (n == 0) return DosResult::fail(kErrDiskFull);
@@ -368,6 +373,11 @@ DosResult DosFiles::copy(uint16_t from, uint16_t to, uint32_t count) {
         continue;
       }
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) {
+        const bool in_waits = wait_from_now_on(*in);
+        const bool out_waits = wait_from_now_on(*out);
+        if (in_waits || out_waits) continue;
+      }
       if (n < 0 && !kernel_declines(errno)) return host_failure({});
       // Declined, or nothing more: a special file can say it has ended
       // when it has not, so the read decides where the end is.

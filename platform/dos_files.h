@@ -186,6 +186,9 @@ class DosFiles {
     // A file whose host size is not its content: its length as read at the
     // open, grown by writes past it.
     std::optional<uint64_t> length_read;
+    // The open did not wait, and a plain file's reads and writes do not
+    // either; only one that said it would (EAGAIN) waits from then on.
+    bool waits = false;
   };
   // The state of the last find first.
   struct Search {
@@ -211,6 +214,9 @@ class DosFiles {
   std::optional<uint64_t> length_by_reading(int fd);
   // At most count bytes at the file pointer, fewer only at the end; and
   // all of count bytes, or a failure.
+  // Gives the wait back to a file that said it would wait; false when it
+  // already had it, and the call has truly failed.
+  static bool wait_from_now_on(OpenFile& f);
   DosResult read_at(OpenFile& f, uint8_t* buffer, size_t count);
   DosResult write_at(OpenFile& f, const uint8_t* buffer, size_t count);
   // The host calls, through the fault hook when there is one.

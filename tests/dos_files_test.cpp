@@ -428,6 +428,53 @@ TEST(DosFiles, ACopyFailsAsItsReadOrWriteWould) {
   }
 }
 
+// A file opened without waiting that says its call would wait (EAGAIN)
+// waits from then on; one that says it again has failed, and the call is
+// not retried for ever.
+TEST(DosFiles, AFileThatSaysItWouldWaitWaitsFromThenOnButOnlyOnce) {
+  struct Case {
+    const char* what;
+    pc::HostCall call;
+    int would_wait;  // how many calls of that kind say EAGAIN
+    bool ok;
+  };
+  const Case cases[] = {
+      {"a read, once", pc::HostCall::Read, 1, true},
+      {"a read, again and again", pc::HostCall::Read, 1000, false},
+      {"a write, once", pc::HostCall::Write, 1, true},
+      {"a write, again and again", pc::HostCall::Write, 1000, false},
+      {"a kernel copy, once", pc::HostCall::Copy, 1, true},
+      {"a kernel copy, again and again", pc::HostCall::Copy, 1000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pc::ScriptedMachine m;
+    pc::DosFiles& f = m.files();
+    const std::string data(5000, 'w');
+    put_file(m.path_on_c("in.bin"), data);
+    const auto in = static_cast<uint16_t>(f.open("C:IN.BIN", pc::kAccessRead).value);
+    const auto out = static_cast<uint16_t>(f.create("C:OUT.BIN", 0).value);
+    int asked = 0;
+    f.set_fault_hook([&](pc::HostCall call) {
+      if (call != c.call) return pc::HostFault{};
+      return ++asked <= c.would_wait ? pc::HostFault{EAGAIN} : pc::HostFault{};
+    });
+    char buffer[5000];
+    pc::DosResult r;
+    if (c.call == pc::HostCall::Read) r = f.read(in, buffer, sizeof buffer);
+    if (c.call == pc::HostCall::Write) r = f.write(out, data.data(), 5000);
+    if (c.call == pc::HostCall::Copy) r = f.copy(in, out, 5000);
+    f.set_fault_hook({});
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(r.carry, !c.ok);
+    if (!c.ok) continue;
+    EXPECT_EQ(r.value, 5000u);
+    const std::string moved = c.call == pc::HostCall::Read ? std::string(buffer, sizeof buffer)
+                                                            : file_text(m.path_on_c("OUT.BIN"));
+    EXPECT_EQ(moved, data);
+  }
+}
+
 // The kernel copies fast only between positions at the same place within
 // a page; between others a copy goes through large reads and writes. The
 // bytes are the same either way.
