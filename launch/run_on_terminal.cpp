@@ -1,6 +1,8 @@
 #include "launch/run_on_terminal.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -30,8 +32,12 @@ void usage(const ProgramInfo& program, std::FILE* out) {
 }
 
 // --help and --version answer on standard output; 1 when it cannot be
-// written (a full disk), as the tools do.
-int answered(std::FILE* out) { return std::fflush(out) == 0 && !std::ferror(out) ? 0 : 1; }
+// written (a full disk), said as the tools say it.
+int answered(const ProgramInfo& program) {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name, std::strerror(errno));
+  return 1;
+}
 
 }  // namespace
 
@@ -43,11 +49,11 @@ int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std
       std::fputs(program.help, stdout);
       std::fputs(kOptionsAndStatus, stdout);
       std::printf("Manual page: man %s (in the sources: man -l man/%s.1.in).\n", program.name, program.name);
-      return answered(stdout);
+      return answered(program);
     }
     if (argc == 2 && arg == "--version") {
       std::printf("%s (Tollbrook utilities) %s\n", program.name, TOLLBROOK_VERSION);
-      return answered(stdout);
+      return answered(program);
     }
     const std::string shown = "'" + pc::visible_text(arg) + "'";
     std::string why = "no arguments are taken: " + shown;

@@ -77,7 +77,8 @@ int failed(const std::string& what) {
 
 int show_and_exit(const std::string& text) {
   std::fputs(text.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  return failed(std::string("cannot write standard output: ") + std::strerror(errno));
 }
 
 struct Options {

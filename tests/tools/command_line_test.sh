@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The command lines of the programs and the project's own tools. Each
 # answers --help (on standard output, status 0) and --version (its name, the
-# project and the version), and meets a wrong option with a usage message on
-# standard error and status 2. The full-screen programs take no other
-# argument either (2, before anything of the terminal is touched), and
-# their --help into a full disk fails (1). Then pclview's file argument: a file, standard input
+# project and the version), fails on a full disk with a line saying so (1),
+# and meets a wrong option with a usage message on standard error and
+# status 2. The full-screen programs take no other argument either (2,
+# before anything of the terminal is touched). Then pclview's file
+# argument: a file, standard input
 # and "-" give the same pages, "--" lets a file begin with "-", a second
 # file is a wrong argument (2), a file that cannot be read or an output
 # that cannot be written gives 1 with a message naming it.
@@ -36,6 +37,17 @@ for tool in "${tools[@]}"; do
   else
     fail "$name --version: rc=$rc, [$(cat "$work/out")]"
   fi
+  if [ -w /dev/full ]; then
+    for option in --help --version; do
+      "$tool" $option >/dev/full 2>"$work/err"
+      rc=$?
+      if [ $rc -eq 1 ] && grep -q "^$name: cannot write standard output: " "$work/err"; then
+        pass "$name $option to a full disk: status 1, said on standard error"
+      else
+        fail "$name $option to a full disk: rc=$rc, err=[$(cat "$work/err")]"
+      fi
+    done
+  fi
   run "$tool" --no-such-option
   if [ $rc -eq 2 ] && [ ! -s "$work/out" ] && grep -qi "usage: *$name" "$work/err" \
      && grep -q -- "--no-such-option" "$work/err"; then
@@ -63,11 +75,6 @@ for tool in "${tools[@]}"; do
       fail "$name $args: rc=$rc, out=[$(cat "$work/out")], err=[$(cat "$work/err")]"
     fi
   done
-  if [ -w /dev/full ]; then
-    "$tool" --help >/dev/full 2>"$work/err"
-    rc=$?
-    [ $rc -eq 1 ] && pass "$name --help to a full disk: status 1" || fail "$name --help to a full disk: rc=$rc"
-  fi
 done
 
 pclview=
