@@ -4,7 +4,6 @@
 #include "headscan/heading_print.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "applib/app.h"
 #include "headscan/heading_bytes.h"
@@ -37,9 +36,7 @@ void print_heading_bytes(App& app, Headscan& hs, const uint8_t* b, size_t n) {
   while (n > 0) {
     if (hs.printed_size == sizeof hs.printed) hand_printed(app, hs);
     const size_t take = std::min(n, sizeof hs.printed - hs.printed_size);
-    uint8_t* to = hs.printed + hs.printed_size;
-    std::memcpy(to, b, take);
-    std::replace(to, to + take, kHyphenByte, static_cast<uint8_t>('-'));
+    copy_as_printed(hs.printed + hs.printed_size, b, take);
     hs.printed_size = static_cast<uint16_t>(hs.printed_size + take);
     b += take;
     n -= take;
