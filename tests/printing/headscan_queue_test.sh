@@ -17,9 +17,8 @@ pclview=$build/tools/pclview
 here=$(cd "$(dirname "$0")" && pwd)
 demo=$(cd "$here/../../demo" && pwd)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/headscan_queue.XXXXXX")
-sock=headscan_queue_$$
 . "$here/../terminal/tmux_lib.sh"
+tmux_test headscan_queue
 . "$here/print_server.sh"
 . "$here/../tools/pdf_text.sh"
 trap 'stop_print_server; tmux_cleanup' EXIT

@@ -11,12 +11,9 @@ build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 recpatch=$build/recpatch/recpatch
 headscan=$build/headscan/headscan
 [ -x "$recpatch" ] && [ -x "$headscan" ] || { echo "FAIL: no recpatch or headscan in $build"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/ending_notes.XXXXXX")
-sock=ending_notes_$$
 . "$(dirname "$0")/tmux_lib.sh"
-trap tmux_cleanup EXIT
+tmux_test ending_notes
 
 mkdir "$work/c" "$work/empty"
 printf '%384s' '' >"$work/c/XDAT3.TXT"

@@ -11,13 +11,10 @@ build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 bin=$build/headscan/headscan
 pclview=$build/tools/pclview
 [[ -x $bin && -x $pclview ]] || { echo "no headscan or pclview in $build" >&2; exit 1; }
-command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
 demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/headscan_session.XXXXXX")
-sock=headscan_session_$$
 . "$(dirname "$0")/tmux_lib.sh"
-trap tmux_cleanup EXIT
+tmux_test headscan_session
 
 drive=$work/c
 mkdir "$drive"

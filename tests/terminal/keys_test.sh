@@ -12,12 +12,9 @@ set -u
 build=${1:?usage: keys_test.sh BUILD_DIR}
 probe=$(cd "$build" && pwd)/tests/keyprobe
 [ -x "$probe" ] || { echo "FAIL: no probe at $probe"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/keys_test.XXXXXX")
-sock="keys_test_$$"
 . "$(dirname "$0")/tmux_lib.sh"
-trap tmux_cleanup EXIT
+tmux_test keys_test
 
 # The wrapper the pane runs: records the terminal modes, runs the probe,
 # records them again, and reports. The probe's pid is left in a file so

@@ -6,10 +6,8 @@ set -u
 build=$(cd "${1:?usage: line_editor_test.sh BUILD_DIR}" && pwd)
 probe=$build/tests/lineedit_probe
 [ -x "$probe" ] || { echo "FAIL: no probe at $probe"; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/line_editor_test.XXXXXX")
-sock="line_editor_test_$$"
 . "$(dirname "$0")/tmux_lib.sh"
-trap tmux_cleanup EXIT
+tmux_test line_editor_test
 
 start_session edit "$work" "$probe" || { echo "FAIL: tmux did not start"; exit 1; }
 expect_row edit 8 "Value: 12345" "the field shows its value before typing"

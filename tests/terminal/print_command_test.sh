@@ -16,13 +16,10 @@ set -u
 build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 bin=$build/headscan/headscan
 [[ -x $bin ]] || { echo "FAIL: no headscan in $build"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
 demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/print_command.XXXXXX")
-sock=print_command_$$
 . "$(dirname "$0")/tmux_lib.sh"
-trap tmux_cleanup EXIT
+tmux_test print_command
 
 tmx new-session -d -s keep "sleep 600" || { echo "FAIL: tmux server did not start"; exit 1; }
 

@@ -14,11 +14,9 @@ set -u
 build=${1:?usage: $0 BUILD_DIR}
 bin=$(cd "$build" && pwd)/recpatch/recpatch
 [ -x "$bin" ] || { echo "FAIL: no recpatch binary at $bin"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/progress.XXXXXX")
-sock=progress_$$
 . "$(dirname "$0")/tmux_lib.sh"
+tmux_test progress
 drive=
 trap 'tmux_cleanup; [ -n "$drive" ] && rm -rf "$drive"' EXIT
 

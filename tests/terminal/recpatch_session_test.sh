@@ -8,12 +8,9 @@ set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR}
 bin=$(cd "$build" && pwd)/recpatch/recpatch
 [[ -x $bin ]] || { echo "no recpatch binary at $bin" >&2; exit 1; }
-command -v tmux >/dev/null || { echo "tmux is not installed" >&2; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/recpatch_session.XXXXXX")
-sock=recpatch_session_$$
 . "$(dirname "$0")/tmux_lib.sh"
-trap tmux_cleanup EXIT
+tmux_test recpatch_session
 
 # Each step stands on the one before: a failure ends the test at once, with
 # the screen it saw (fail_now).

@@ -12,12 +12,9 @@ set -u
 build=${1:?usage: $0 BUILD_DIR}
 bin=$(cd "$build" && pwd)/recpatch/recpatch
 [ -x "$bin" ] || { echo "FAIL: no recpatch binary at $bin"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/start_and_resume.XXXXXX")
-sock=start_and_resume_$$
 . "$(dirname "$0")/tmux_lib.sh"
-trap tmux_cleanup EXIT
+tmux_test start_and_resume
 
 tmx new-session -d -s keep "sleep 600" || { echo "FAIL: tmux server did not start"; exit 1; }
 printf 'data' >"$work/XDAT3.TXT"

@@ -1,14 +1,28 @@
 # Shared helpers for the shell tests: pass/fail counting and waits for an
 # event; for the tmux tests a private tmux server with an 80 x 25 session,
 # polling of what the pane shows, and what a session's command left behind.
-# Source it after setting $sock (a unique server name) and $work (a scratch
-# directory) for tmux; a test without tmux sets neither.
+# A tmux test sources it and calls tmux_test with its name; a test without
+# tmux only sources it.
 #
 # A check waits for the event it is about (a text on the screen, a file, a
 # process's state), never for a time: however slow or busy the machine, the
 # event comes or the program hangs. The bound of a wait only catches a hang.
 
-if [[ -n ${sock:-} ]]; then
+tmx() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+tmux_cleanup() {
+  tmx kill-server >/dev/null 2>&1
+  rm -rf "$work"
+}
+
+# Starts a tmux test named $1: its scratch directory ($work), its own tmux
+# server ($sock) with an 80 x 25 session's settings and the terminal type
+# its panes have ($term), both gone at exit (a test with more to clean up
+# sets its own trap and calls tmux_cleanup).
+tmux_test() {
+  command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
+  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
+  sock=$1_$$
+  trap tmux_cleanup EXIT
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
   term=screen
   infocmp tmux-256color >/dev/null 2>&1 && term=tmux-256color
@@ -19,12 +33,6 @@ set -g exit-empty off
 set -g remain-on-exit on
 set -sg escape-time 10
 CONF
-fi
-
-tmx() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
-tmux_cleanup() {
-  tmx kill-server >/dev/null 2>&1
-  rm -rf "$work"
 }
 
 fails=0

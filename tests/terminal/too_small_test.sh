@@ -13,12 +13,9 @@ set -u
 build=${1:?usage: $0 BUILD_DIR}
 bin=$(cd "$build" && pwd)/recpatch/recpatch
 [ -x "$bin" ] || { echo "FAIL: no recpatch binary at $bin"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/too_small.XXXXXX")
-sock=too_small_$$
 . "$(dirname "$0")/tmux_lib.sh"
-trap tmux_cleanup EXIT
+tmux_test too_small
 
 printf 'data' >"$work/XDAT3.TXT"
 # Runs recpatch in a pane of the given size; its standard error and exit
