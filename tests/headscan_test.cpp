@@ -291,31 +291,53 @@ TEST(HeadscanScan, TheTwentySecondNameStartsAFreshListing) {
   EXPECT_EQ(message.at(24, 0, 7), "Pass 1 ");
 }
 
-// The fresh listing blanks the message box with the rest of the screen: a
-// later message draws it whole again, frame and lines, though the lines
-// asked for are the ones it showed before.
-TEST(HeadscanScan, MessagesAfterTheListingStartsAgainShowTheWholeBox) {
+// The scan starts on a cleared screen and keeps the box's group: its
+// messages stand without the frame. A line cleared away or listed over is
+// written again; one not asked for is left as it stands (the count prompt's
+// row keeps the name listed there). Only the home menu draws the box.
+TEST(HeadscanScan, TheScanScreensMessageStandsWithoutTheFrame) {
   Program p;
-  p.doc("A.TXT", "");  // the 1st name, and the 23rd: neither opens
-  p.doc("E.TXT", "");
-  for (const char* f : {"A.TXT", "E.TXT"}) chmod(p.m.path_on_c(f).c_str(), 0444);
-  for (int i = 0; i < 21; ++i) p.doc("D" + std::to_string(10 + i) + ".TXT", "");
+  for (int i = 0; i < 17; ++i) p.doc("D" + std::to_string(10 + i) + ".TXT", "");  // rows 3-19
+  std::vector<std::string> long_names;  // rows 20-23, over the box's rows; the last does not open
+  for (int row = 20; row <= 23; ++row) long_names.push_back("L" + std::to_string(row) + std::string(70, 'n'));
+  for (const std::string& n : long_names) p.doc(n, "");
+  p.doc("M.TXT", "");  // the 22nd name, at row 3 of a fresh listing: does not open
+  for (const std::string& n : {long_names.back(), std::string("M.TXT")}) chmod(p.m.path_on_c(n).c_str(), 0444);
   scan(p, "0", {keys::kEnter, keys::kEnter, keys::kEnter});
   EXPECT_EQ(p.run(), 0);
-  ASSERT_GE(p.waits.size(), 4u);
-  const Wait& first = p.waits[p.waits.size() - 4];
-  const Wait& after_fresh_listing = p.waits[p.waits.size() - 3];
-  const Wait& directory_end = p.waits[p.waits.size() - 2];
-  EXPECT_EQ(first.at(3, 9, 5), "A.TXT");
-  EXPECT_EQ(after_fresh_listing.at(3, 9, 7), "D30.TXT");
-  EXPECT_EQ(after_fresh_listing.at(4, 9, 5), "E.TXT");
-  EXPECT_EQ(directory_end.at(6, 9, 11), "XDAT116.TXT");
-  for (const Wait* w : {&first, &after_fresh_listing, &directory_end}) {
-    EXPECT_EQ(w->at(19, 37, 2), "\xC9\xCD");
-    EXPECT_EQ(w->at(24, 79, 1), "\xBC");
-    EXPECT_EQ(w->at(22, 39, 19), "Unable to Open File");
-    EXPECT_EQ(w->at(23, 39, 23), "Press ENTER To Continue");
+  ASSERT_GE(p.waits.size(), 5u);
+
+  // Columns 38-78 of a long name listed at row r (from column 9).
+  const auto listed = [&](int r) { return long_names[static_cast<size_t>(r - 20)].substr(29, 41); };
+  const auto over = [&](int r, const std::string& text) {
+    return listed(r).substr(0, 1) + text + std::string(40 - text.size(), ' ');
+  };
+  const std::string blank(41, ' ');
+  const auto line = [](const std::string& text) { return " " + text + std::string(40 - text.size(), ' '); };
+  const struct {
+    const char* what;
+    size_t from_end;  // the wait, counted from the last
+    bool frame;
+    std::string inside[4];  // rows 20-23, columns 38-78
+  } cases[] = {
+      {"the scan's first failure, over the listed names", 4, false,
+       {listed(20), listed(21), over(22, "Unable to Open File"), over(23, "Press ENTER To Continue")}},
+      {"a failure after the listing starts again at row 3", 3, false,
+       {blank, blank, line("Unable to Open File"), line("Press ENTER To Continue")}},
+      {"the end of the directory", 2, false,
+       {blank, blank, line("Unable to Open File"), line("Press ENTER To Continue")}},
+      {"the home menu again", 1, true, {line("Press ENTER When Ready"), blank, blank, blank}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Wait& w = p.waits[p.waits.size() - c.from_end];
+    for (int r = 20; r <= 23; ++r) EXPECT_EQ(w.at(r, 38, 41), c.inside[r - 20]) << "row " << r;
+    const bool frame = w.ch(19, 37) == 0xC9 && w.ch(19, 79) == 0xBB && w.ch(24, 37) == 0xC8 && w.ch(24, 79) == 0xBC;
+    EXPECT_EQ(frame, c.frame);
   }
+  const Wait& first = p.waits[p.waits.size() - 4];
+  EXPECT_EQ(first.at(21, 9, 71), long_names[1].substr(0, 71));
+  EXPECT_EQ(p.waits[p.waits.size() - 3].at(3, 9, 5), "M.TXT");
   EXPECT_EQ(p.m.bells(), 3);
   EXPECT_EQ(p.m.keys_left(), 0u);
 }

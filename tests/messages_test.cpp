@@ -109,53 +109,83 @@ TEST_F(MessageBox, ACallerThatBlankedTheScreenGetsTheBoxBack) {
   EXPECT_EQ(inside(20), padded("Press ENTER When Ready"));
 }
 
-// Output that lands on the box, frame included, makes it count as not
-// shown: the next call draws it whole, though its group and lines are the
-// ones it showed. Output beside the box leaves it counted as shown.
-TEST_F(MessageBox, OutputOverTheBoxMakesTheNextCallDrawItWhole) {
+// Output that lands on a shown line's text makes that line count as not
+// shown: the next call for the same group writes it again, and draws no
+// frame and blanks nothing else. Output anywhere else, the frame included,
+// leaves the lines counted as shown.
+TEST_F(MessageBox, OutputOverAShownLineHasItWrittenAgainWithoutTheFrame) {
+  constexpr uint8_t kLine3 = 0x04, kLine4 = 0x08, kBoth = kLine3 | kLine4;
   const struct {
     const char* what;
     std::function<void(App&)> write;
-    bool over_box;
+    uint8_t written_again;
   } cases[] = {
-      {"the screen cleared", [](App& a) { clear_screen(a); }, true},
-      {"a window scrolled over a corner", [](App& a) { scroll_window(a, screen_pos(10, 0), screen_pos(19, 37), 1); },
-       true},
-      {"text run into its left edge",
-       [](App& a) {
-         set_position(a, screen_pos(22, 30));
-         print_text(a, "0123456789");
-       },
-       true},
-      {"a highlighted character inside", [](App& a) {
-         set_position(a, screen_pos(21, 60));
-         put_char_highlighted(a, 'H', screen_pos(21, 60));
-       }, true},
-      {"a box drawn across it", [](App& a) { draw_box(a, screen_pos(15, 20), screen_pos(20, 40)); }, true},
+      {"the screen cleared", [](App& a) { clear_screen(a); }, kBoth},
+      {"the box blanked", [](App& a) { scroll_window(a, kMessageBoxTopLeft, kMessageBoxBottomRight, 0); }, kBoth},
+      {"line 3's stretch blanked", [](App& a) { scroll_window(a, screen_pos(22, 39), screen_pos(22, 78), 1); },
+       kLine3},
+      {"a window scrolled up across the box",
+       [](App& a) { scroll_window(a, screen_pos(18, 30), screen_pos(23, 60), 1); }, kBoth},
       {"a line feed on the last row scrolls the screen",
        [](App& a) {
          set_position(a, screen_pos(24, 0));
          put_char(a, '\n');
        },
-       true},
-      {"typing into a field inside", [](App& a) {
+       kBoth},
+      {"text run onto line 3's first letter",
+       [](App& a) {
+         set_position(a, screen_pos(22, 30));
+         print_text(a, "0123456789");
+       },
+       kLine3},
+      {"a highlighted character on line 4's text",
+       [](App& a) {
+         set_position(a, screen_pos(23, 45));
+         put_char_highlighted(a, 'H', screen_pos(23, 45));
+       },
+       kLine4},
+      {"typing into a field over line 4's text",
+       [](App& a) {
          static_cast<pc::ScriptedMachine&>(a.pc).push_text("e\r");
+         set_position(a, screen_pos(23, 50));
+         read_line(a, 5, screen_pos(23, 50));
+       },
+       kLine4},
+      {"a box whose right edge crosses both texts",
+       [](App& a) { draw_box(a, screen_pos(21, 30), screen_pos(24, 45)); }, kBoth},
+      {"a box around the texts, its edges clear of them",
+       [](App& a) { draw_box(a, screen_pos(20, 30), screen_pos(24, 70)); }, 0},
+      {"typing into a field right of the texts",
+       [](App& a) {
+         static_cast<pc::ScriptedMachine&>(a.pc).push_text("e\r");
+         set_position(a, screen_pos(23, 70));
          read_line(a, 5, screen_pos(23, 70));
-       }, true},
+       },
+       0},
+      {"a highlighted character on a blank row of the box",
+       [](App& a) {
+         set_position(a, screen_pos(21, 60));
+         put_char_highlighted(a, 'H', screen_pos(21, 60));
+       },
+       0},
+      {"a window scrolled over the frame's corner",
+       [](App& a) { scroll_window(a, screen_pos(10, 0), screen_pos(19, 37), 1); }, 0},
       {"text just left of the frame",
        [](App& a) {
          set_position(a, screen_pos(22, 20));
          print_text(a, "0123456789ABCDEF#");
        },
-       false},
-      {"a window above it", [](App& a) { scroll_window(a, screen_pos(0, 0), screen_pos(18, 79), 0); }, false},
-      {"text sent to the printer", [](App& a) {
+       0},
+      {"a window above it", [](App& a) { scroll_window(a, screen_pos(0, 0), screen_pos(18, 79), 0); }, 0},
+      {"text sent to the printer",
+       [](App& a) {
          a.output.route = OutputRoute::Printer;
          a.output.printer_line = 1;
          set_position(a, screen_pos(22, 40));
          print_text(a, "paper");
          a.output.route = OutputRoute::Screen;
-       }, false},
+       },
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -163,15 +193,39 @@ TEST_F(MessageBox, OutputOverTheBoxMakesTheNextCallDrawItWhole) {
     app.messages.shown_group = 0;
     show_message(app, 1, 0x0C);
     c.write(app);
-    // A mark on the frame, straight into the text buffer: the library never
-    // hears of it, so only a box drawn again covers it.
-    m.set_cursor(19, 50);
+    // Marks straight into the text buffer, which the library never hears
+    // of: one on the frame, which only a box drawn again covers, and one at
+    // the end of each line's row, which only writing that line again blanks.
+    for (const auto& [row, col] : {std::pair{19, 50}, {22, 77}, {23, 77}}) {
+      m.set_cursor(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+      m.write_char_attr('#', kAttrNormal, 1);
+    }
+    show_message(app, 1, 0x0C);
+    EXPECT_EQ(m.char_at(19, 50), '#');
+    EXPECT_EQ(m.char_at(22, 77), c.written_again & kLine3 ? ' ' : '#');
+    EXPECT_EQ(m.char_at(23, 77), c.written_again & kLine4 ? ' ' : '#');
+    EXPECT_EQ(m.row_text(22, 39, 19), "Unable to Open File");
+    EXPECT_EQ(m.row_text(23, 39, 23), "Press ENTER To Continue");
+    // The lines are watched afresh: the same call again writes nothing.
+    m.set_cursor(22, 77);
     m.write_char_attr('#', kAttrNormal, 1);
     show_message(app, 1, 0x0C);
-    EXPECT_EQ(m.char_at(19, 50), c.over_box ? 0xCD : '#');
-    EXPECT_EQ(inside(22), padded("Unable to Open File"));
-    EXPECT_EQ(inside(23), padded("Press ENTER To Continue"));
+    EXPECT_EQ(m.char_at(22, 77), '#');
   }
+}
+
+// A line that counts as not shown is left alone when it is not asked for,
+// as the box does with any line it does not show: a message after the
+// screen was cleared blanks nothing but the rows it writes.
+TEST_F(MessageBox, AfterAClearALineNotAskedForIsNotBlanked) {
+  show_message(app, 1, 0x0C);
+  clear_screen(app);
+  set_position(app, screen_pos(22, 40));
+  print_text(app, "listed");
+  show_message(app, 1, 0x01);
+  EXPECT_FALSE(frame_drawn());
+  EXPECT_EQ(inside(20), padded("Press ENTER When Ready"));
+  EXPECT_EQ(m.row_text(22, 40, 6), "listed");
 }
 
 TEST_F(MessageBox, WhilePrintingTheMessageStillGoesToTheScreen) {

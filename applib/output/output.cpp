@@ -63,10 +63,17 @@ void set_position(OutputLevel& app, ScreenPos pos) {
 }
 
 void note_cells_written(OutputLevel& app, ScreenPos top_left, ScreenPos bottom_right) {
-  if (pos_row(bottom_right) < pos_row(kMessageBoxTopLeft) || pos_row(top_left) > pos_row(kMessageBoxBottomRight) ||
-      pos_col(bottom_right) < kMessageFrameColumn || pos_col(top_left) > pos_col(kMessageBoxBottomRight))
-    return;
-  app.output.message_box_written = true;
+  MessageWatch& w = app.output.message_watch;
+  const uint8_t intact = w.watched & static_cast<uint8_t>(~w.written);
+  if (intact == 0) return;
+  for (int k = 0; k < kMessageLines; ++k) {
+    const uint8_t bit = static_cast<uint8_t>(1u << k);
+    if (!(intact & bit)) continue;
+    const MessageWatch::Text& t = w.lines[k];
+    if (t.row >= pos_row(top_left) && t.row <= pos_row(bottom_right) && t.last_col >= pos_col(top_left) &&
+        t.first_col <= pos_col(bottom_right))
+      w.written |= bit;
+  }
 }
 
 void printer_put_char(OutputLevel& app, uint8_t c) {

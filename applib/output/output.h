@@ -21,18 +21,24 @@ constexpr uint8_t pos_col(ScreenPos p) { return static_cast<uint8_t>(p & 0xFF); 
 // Where the stream path goes. Any value but Printer is the screen.
 enum class OutputRoute : uint8_t { Screen = 0, Printer = 1 };
 
-// The message box in the lower right corner; its frame stands one column
-// left of its top left corner.
-constexpr ScreenPos kMessageBoxTopLeft = screen_pos(19, 38);
-constexpr ScreenPos kMessageBoxBottomRight = screen_pos(24, 79);
-constexpr uint8_t kMessageFrameColumn = 37;
+constexpr int kMessageLines = 8;  // the lines of a group the box can show
+
+// The texts of the lines the message box shows, each its row and the
+// columns it covers. Output that lands on one of them leaves that line no
+// longer shown; the frame and the rest of the box are not watched.
+struct MessageWatch {
+  struct Text {
+    uint8_t row = 0, first_col = 0, last_col = 0;
+  };
+  Text lines[kMessageLines];
+  uint8_t watched = 0;  // bit k - 1: line k stands at lines[k - 1]
+  uint8_t written = 0;  // the watched lines output has landed on since
+};
 
 struct OutputState {
   OutputRoute route = OutputRoute::Screen;
   uint8_t printer_line = 0;  // the line of the page the print head stands on
-  // Output has landed on the message box since it was last shown, so that
-  // it no longer shows what it remembers.
-  bool message_box_written = false;
+  MessageWatch message_watch;
 };
 
 struct OutputLevel : KeysLevel {
@@ -64,7 +70,8 @@ void print_text(OutputLevel& app, const char* text);
 const char* print_string(OutputLevel& app, const char* s);  // returns the address past the NUL
 void set_position(OutputLevel& app, ScreenPos pos);
 
-// Every write on the screen, by either path, tells the cells it lands on.
+// Every write on the screen, by either path, tells the cells it lands on
+// to the message box's watch.
 void note_cells_written(OutputLevel& app, ScreenPos top_left, ScreenPos bottom_right);
 
 // --- the printer's end: bytes to printer 0 and moves on paper ---

@@ -4,13 +4,15 @@
 // touches the lines that change.
 #include "applib/screen/screen.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint8_t kGroupStart = '<';
 constexpr uint8_t kTableEnd = 0x1A;
 constexpr int kPlaceBytes = 4;
-constexpr int kAddressableLines = 8;
 constexpr uint8_t kLastTextColumn = 78;
+constexpr uint8_t kLastColumn = 79;
 
 bool ends_group(uint8_t b) { return b == kGroupStart || b == kTableEnd; }
 
@@ -55,6 +57,26 @@ void blank_line(ScreenLevel& app, const uint8_t* place) {
   scroll_window(app, screen_pos(place[0], place[1]), screen_pos(place[0], kLastTextColumn), 1);
 }
 
+// Watches the texts of the lines now shown, from here on.
+void watch_shown_lines(ScreenLevel& app, uint8_t lines, int count) {
+  MessageWatch& w = app.output.message_watch;
+  const MessageState& ms = app.messages;
+  w.watched = 0;
+  w.written = 0;
+  const uint8_t* text = ms.group_first_line;
+  const uint8_t* place = ms.group_first_place;
+  for (int k = 0; k < count; ++k) {
+    const size_t length = std::strlen(reinterpret_cast<const char*>(text));
+    if (((lines >> k) & 1) && length > 0) {
+      const size_t last = place[1] + length - 1;
+      w.lines[k] = {place[0], place[1], static_cast<uint8_t>(last < kLastColumn ? last : kLastColumn)};
+      w.watched |= static_cast<uint8_t>(1u << k);
+    }
+    text += length + 1;
+    place += kPlaceBytes;
+  }
+}
+
 }  // namespace
 
 void show_message(ScreenLevel& app, uint8_t group, uint8_t lines) {
@@ -62,10 +84,11 @@ void show_message(ScreenLevel& app, uint8_t group, uint8_t lines) {
   // A message belongs on the screen even while a page is being printed.
   const OutputRoute route = app.output.route;
   app.output.route = OutputRoute::Screen;
-  if (app.output.message_box_written) ms.shown_group = 0;
+  // A line that output has landed on since (a cleared screen, a name listed
+  // over it) is no longer shown: it is written again if asked for. The
+  // group stays, and with it the frame.
+  ms.shown_lines &= static_cast<uint8_t>(~app.output.message_watch.written);
 
-  // The box's own output counts as written over it too: what it shows is
-  // set when it is done.
   if (group != ms.shown_group) {
     ms.shown_lines = 0;
     scroll_window(app, kMessageBoxTopLeft, kMessageBoxBottomRight, 6);
@@ -75,7 +98,7 @@ void show_message(ScreenLevel& app, uint8_t group, uint8_t lines) {
 
   const uint8_t* text = ms.group_first_line;
   const uint8_t* place = ms.group_first_place;
-  const int count = ms.group_line_count < kAddressableLines ? ms.group_line_count : kAddressableLines;
+  const int count = ms.group_line_count < kMessageLines ? ms.group_line_count : kMessageLines;
   for (int k = 1; k <= count; ++k) {
     const uint8_t bit = static_cast<uint8_t>(1u << (k - 1));
     const bool selected = lines & bit;
@@ -95,6 +118,7 @@ void show_message(ScreenLevel& app, uint8_t group, uint8_t lines) {
   }
   ms.shown_group = group;
   ms.shown_lines = lines;
-  app.output.message_box_written = false;
+  // The box's own output above lands on its lines too: the watch starts now.
+  watch_shown_lines(app, lines, count);
   app.output.route = route;
 }

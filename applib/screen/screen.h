@@ -23,13 +23,18 @@ struct TitleState {
 };
 
 // --- message boxes ---
+// The box in the lower right corner; its frame stands one column left of
+// its top left corner.
+constexpr ScreenPos kMessageBoxTopLeft = screen_pos(19, 38);
+constexpr ScreenPos kMessageBoxBottomRight = screen_pos(24, 79);
+
 struct MessageState {
   // The program's messages: groups of lines, and the row, column and two
   // zero bytes of each line.
   const uint8_t* table = nullptr;
   const uint8_t* places = nullptr;
   uint8_t shown_group = 0;  // 0: nothing is known to be shown
-  uint8_t shown_lines = 0;  // bit k - 1 for line k of the group
+  uint8_t shown_lines = 0;  // bit k - 1 for line k of the group, as last shown
   // The group located by the last redraw.
   const uint8_t* group_first_line = nullptr;
   const uint8_t* group_first_place = nullptr;
@@ -63,6 +68,7 @@ void draw_title_line(ScreenLevel& app, const char* caption, uint8_t row);
 void format_date_text(ScreenLevel& app);
 
 // --- message boxes ---
-// Output that lands on the box, its frame included, makes it count as not
-// shown (note_cells_written), so that the next show_message draws it whole.
+// Output that lands on a shown line's text makes that line count as not
+// shown (note_cells_written), so that the next show_message for the group
+// writes it again; the group, and so the frame, stays.
 void show_message(ScreenLevel& app, uint8_t group, uint8_t lines);

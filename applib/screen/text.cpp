@@ -68,8 +68,15 @@ void draw_box(ScreenLevel& app, ScreenPos top_left, ScreenPos bottom_right) {
   if (buffer == nullptr) return;
   const int t = pos_row(top_left), l = pos_col(top_left);
   const int b = pos_row(bottom_right), r = pos_col(bottom_right);
-  note_cells_written(app, screen_pos(static_cast<uint8_t>(t), static_cast<uint8_t>(l > 0 ? l - 1 : 0)),
-                      bottom_right);
+  // The frame alone is written, edge by edge; what it encloses is not.
+  const uint8_t left = l > 0 ? static_cast<uint8_t>(l - 1) : 0;
+  const ScreenPos frame_top_left = screen_pos(pos_row(top_left), left);
+  const ScreenPos frame_bottom_left = screen_pos(pos_row(bottom_right), left);
+  const ScreenPos top_right = screen_pos(pos_row(top_left), pos_col(bottom_right));
+  note_cells_written(app, frame_top_left, top_right);
+  note_cells_written(app, frame_bottom_left, bottom_right);
+  note_cells_written(app, frame_top_left, frame_bottom_left);
+  note_cells_written(app, top_right, bottom_right);
   for (int c = l; c <= r - 1; ++c) put_cell(buffer, t, c, kFrameHorizontal);
   put_cell(buffer, t, r, kFrameTopRight);
   for (int row = t + 1; row <= b - 1; ++row) put_cell(buffer, row, r, kFrameVertical);
