@@ -16,7 +16,7 @@ KeysMachine::KeysMachine(const Settings& settings, std::vector<FileKey> keys)
   // The ending signals end the program through its way out, as on the
   // terminal; there is no terminal to hand back.
   tty::install(-1);
-  tty::activate(-1, -1, termios{}, termios{}, {});
+  tty::activate(-1, -1, termios{}, termios{}, "");
 }
 
 KeysMachine::~KeysMachine() {
