@@ -1,35 +1,29 @@
 #include "launch/run_on_terminal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "applib/app.h"
+#include "launch/command_line.h"
+#include "launch/session.h"
+#include "platform/host_write.h"
 #include "platform/settings.h"
+#include "platform/terminal/key_recorder.h"
+#include "platform/terminal/screen_text.h"
 #include "platform/terminal/terminal.h"
 #include "platform/visible_text.h"
 
 namespace {
-
-// What --help says the same way for every program on the terminal.
-constexpr const char* kOptionsAndStatus =
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0, also after an error it has shown; why it ended is said on\n"
-    "standard error. 2 when it did not start: no terminal, an unusable TERM,\n"
-    "a terminal too small that was left, or a wrong argument.\n";
-
-void usage(const ProgramInfo& program, std::FILE* out) {
-  std::fprintf(out, "Usage: %s [--help | --version]\n", program.name);
-}
 
 // --help and --version answer on standard output; 1 when it cannot be
 // written (a full disk), said as the tools say it.
@@ -39,56 +33,96 @@ int answered(const ProgramInfo& program) {
   return 1;
 }
 
+// The comment line a recorded session begins with: the program and when.
+std::string record_heading(const ProgramInfo& program) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char when[64];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string(program.name) + " session of " + when;
+}
+
 }  // namespace
 
-int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std::function<void(App&)>& body) {
-  if (argc > 1) {
-    const std::string_view arg = argv[1];
-    if (argc == 2 && (arg == "--help" || arg == "-h")) {
-      usage(program, stdout);
-      std::fputs(program.help, stdout);
-      std::fputs(kOptionsAndStatus, stdout);
-      std::printf("Manual page: man %s (in the sources: man -l man/%s.1.in).\n", program.name, program.name);
-      return answered(program);
-    }
-    if (argc == 2 && arg == "--version") {
-      std::printf("%s (Tollbrook utilities) %s\n", program.name, TOLLBROOK_VERSION);
-      return answered(program);
-    }
-    const std::string shown = "'" + pc::visible_text(arg) + "'";
-    std::string why = "no arguments are taken: " + shown;
-    if (argc > 2) {
-      why = "one argument at most, --help or --version";
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      why = "unknown option " + shown;
-    }
-    std::fprintf(stderr, "%s: %s\n", program.name, why.c_str());
-    usage(program, stderr);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
-    return kExitNotStarted;
-  }
+void tell(const ProgramInfo& program, const std::string& why) {
+  std::cerr << program.name << ": " << pc::visible_text(why) << "\n";
+}
 
+void run_and_tell(const ProgramInfo& program, pc::Machine& machine, const std::function<void(App&)>& body) {
+  try {
+    std::string note;
+    run_program(machine, body, &note);
+    // run_program has ended the session: the terminal is back.
+    if (!note.empty()) tell(program, note);
+  } catch (const std::exception& e) {
+    // run_program has ended the session before passing it on.
+    tell(program, std::string("the program stopped on an error: ") + e.what());
+  } catch (...) {
+    tell(program, "the program stopped on an unknown error");
+  }
+}
+
+bool write_screen(const ProgramInfo& program, const pc::Machine& machine, const std::string& path) {
+  const std::string text = pc::screen_text(machine);
+  const int fd = path == "-" ? STDOUT_FILENO : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  std::string error = fd < 0 ? pc::errno_text(errno) : "";
+  if (fd >= 0) {
+    const pc::Written w = pc::write_all(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (!w.all()) error = w.error;
+    if (fd != STDOUT_FILENO && close(fd) != 0 && error.empty()) error = pc::errno_text(errno);
+  }
+  if (error.empty()) return true;
+  tell(program, "--screen " + (path == "-" ? std::string("-") : path) + ": the screen could not be written: " + error);
+  return false;
+}
+
+int run_with_terminal(const ProgramInfo& program, const CommandLine& line, const std::function<void(App&)>& body) {
+  std::unique_ptr<pc::KeyRecorder> recorder;
+  if (line.record) {
+    pc::KeyRecorder::Opened opened = pc::KeyRecorder::open(*line.record, record_heading(program));
+    if (!opened.recorder) {
+      tell(program, "--record " + *line.record + ": " + opened.error);
+      return kExitNotStarted;
+    }
+    recorder = std::move(opened.recorder);
+  }
   const pc::Settings settings = pc::Settings::from_environment();
   std::unique_ptr<pc::TerminalMachine> machine = pc::TerminalMachine::open(settings, std::cerr);
   if (!machine) return kExitNotStarted;
-  // The user's own words are shown as text, never as terminal controls.
-  const auto tell = [&program](const std::string& why) {
-    std::cerr << program.name << ": " << pc::visible_text(why) << "\n";
-  };
   if (const std::optional<std::string> left = machine->wait_for_room()) {
-    tell(*left);
+    tell(program, *left);
     return kExitNotStarted;
   }
-  try {
-    std::string note;
-    run_program(*machine, body, &note);
-    // run_program has handed the terminal back.
-    if (!note.empty()) tell(note);
-  } catch (const std::exception& e) {
-    // run_program has handed the terminal back before passing it on.
-    tell(std::string("the program stopped on an error: ") + e.what());
-  } catch (...) {
-    tell("the program stopped on an unknown error");
+  if (recorder) machine->watch_keys([&recorder](uint16_t key, bool waited) { recorder->key(key, waited); });
+  run_and_tell(program, *machine, body);
+  int status = 0;
+  if (recorder && !recorder->problem().empty()) {
+    tell(program, "--record " + *line.record + ": the keys from then on are not recorded: " + recorder->problem());
+    status = kExitNotWritten;
   }
-  return 0;
+  if (line.screen && !write_screen(program, *machine, *line.screen)) status = kExitNotWritten;
+  return status;
+}
+
+int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std::function<void(App&)>& body) {
+  const ParsedCommandLine parsed = parse_command_line(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program.name, parsed.error.c_str());
+    print_usage(program, stderr);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
+    return kExitNotStarted;
+  }
+  switch (parsed.line.ask) {
+    case CommandLine::Ask::Help:
+      print_help(program, stdout);
+      return answered(program);
+    case CommandLine::Ask::Version:
+      std::printf("%s (Tollbrook utilities) %s\n", program.name, TOLLBROOK_VERSION);
+      return answered(program);
+    case CommandLine::Ask::Run:
+      break;
+  }
+  if (parsed.line.keys) return run_with_keys(program, parsed.line, body);
+  return run_with_terminal(program, parsed.line, body);
 }

@@ -193,6 +193,7 @@ DosResult DosFiles::open_handle(int dir, const std::string& path, const std::str
     return DosResult::fail(kErrAccessDenied);
   }
   *slot = {fd, 0, length_read};
+  slot->created = opening == Opening::Created;
   return DosResult::success(static_cast<uint32_t>(kFirstHandle + (slot - handles_.begin())));
 }
 
@@ -246,6 +247,14 @@ DosResult DosFiles::close(uint16_t handle) {
   *f = {};
   if (host_close(fd) != 0 && errno != EINTR) return host_failure({});
   return DosResult::success();
+}
+
+std::vector<uint16_t> DosFiles::open_created() const {
+  std::vector<uint16_t> open;
+  for (size_t i = 0; i < handles_.size(); ++i) {
+    if (handles_[i].fd >= 0 && handles_[i].created) open.push_back(static_cast<uint16_t>(kFirstHandle + i));
+  }
+  return open;
 }
 
 bool DosFiles::wait_from_now_on(OpenFile& f) {

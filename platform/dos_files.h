@@ -173,6 +173,11 @@ class DosFiles {
   // The longest file whose host size is not its content that opens.
   static constexpr uint64_t kLongestUnsizedFile = uint64_t{16} << 20;
 
+  // The handles of the files this run created (3Ch) that are still open:
+  // files being written, such as a copy, which a program cut off leaves
+  // unfinished.
+  std::vector<uint16_t> open_created() const;
+
   // Whether the file open on handle is the file the name stands for,
   // whatever name reached it (another case, a link, another drive onto the
   // same directory); not when the name is missing or the handle is not open.
@@ -189,6 +194,7 @@ class DosFiles {
     // The open did not wait, and a plain file's reads and writes do not
     // either; only one that said it would (EAGAIN) waits from then on.
     bool waits = false;
+    bool created = false;  // by 3Ch, in this run
   };
   // The state of the last find first.
   struct Search {

@@ -59,6 +59,8 @@ const OneKey kSingleKeys[] = {
     // Alt+key: Esc before the key; the digit row has codes of its own.
     {"\x1bx", 0x2D00}, {"\x1bX", 0x2D00}, {"\x1b" "1", 0x7800}, {"\x1b" "9", 0x8000},
     {"\x1b" "0", 0x8100}, {"\x1b-", 0x8200},
+    // Shifted, the same key: Alt-! is Alt-1 and Alt-+ is Alt-=, as on a PC.
+    {"\x1b!", 0x7800}, {"\x1b)", 0x8100}, {"\x1b_", 0x8200}, {"\x1b+", 0x8300}, {"\x1b{", 0x1A00},
     // Cursor keys: CSI (normal mode) and SS3 (application mode).
     {"\x1b[A", 0x4800}, {"\x1b[B", 0x5000}, {"\x1b[D", 0x4B00}, {"\x1b[C", 0x4D00},
     {"\x1bOA", 0x4800}, {"\x1bOB", 0x5000}, {"\x1bOD", 0x4B00}, {"\x1bOC", 0x4D00},

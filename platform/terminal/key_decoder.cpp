@@ -72,17 +72,16 @@ constexpr KeypadKey kKeypad[] = {
     {'y', 0x4939},
 };
 
-// Alt with a character key: the key's scan code and no character. The digit
-// row and - = have scan codes of their own under Alt.
+// Alt with a character key: the key's scan code and no character, shifted
+// or not. The keys of the digit row, - and = have scan codes of their own
+// under Alt (Alt-1 78h .. Alt-0 81h, Alt-- 82h, Alt-= 83h).
 uint16_t alt_key(uint8_t c) {
-  if (c >= '1' && c <= '9') return extended(static_cast<uint8_t>(scan::kAlt1 + (c - '1')));
-  if (c == '0') return extended(0x81);
-  if (c == '-') return extended(0x82);
-  if (c == '=') return extended(0x83);
   if (c == 0x0D) return extended(0x1C);
   if (c == 0x7F || c == 0x08) return extended(0x0E);
   if (c == 0x09) return extended(0xA5);
-  return extended(scan_code_for_ascii(c));
+  const uint8_t key = scan_code_for_ascii(c);
+  if (key >= 0x02 && key <= 0x0D) return extended(static_cast<uint8_t>(scan::kAlt1 + (key - 0x02)));
+  return extended(key);
 }
 
 }  // namespace

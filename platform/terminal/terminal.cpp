@@ -13,13 +13,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 #include <string>
 
 #include "platform/cp437.h"
 #include "platform/host_write.h"
-#include "platform/printer_port.h"
 #include "platform/scan_codes.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/key_decoder.h"
@@ -37,8 +35,6 @@ constexpr int kOut = STDOUT_FILENO;
 // While the program is busy (printing, a long pass) the screen is still
 // brought up to date this often.
 constexpr auto kBusyRefresh = std::chrono::milliseconds(100);
-constexpr int kPollsPerClockReading = 256;
-constexpr size_t kRunBytesPerClockReading = 16 * 1024;
 
 std::string capability(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
@@ -61,10 +57,8 @@ termios program_modes(const termios& curses_modes) {
 }  // namespace
 
 struct TerminalMachine::Impl {
-  explicit Impl(const Settings& settings) : printer(settings.lpt1) {}
-
-  PrinterPort printer;
   KeyDecoder decoder{kMaxEscDelayMs};
+  KeyWatcher watcher;
   SCREEN* screen = nullptr;
   termios shell{};
   termios program{};
@@ -80,9 +74,6 @@ struct TerminalMachine::Impl {
   bool presented_valid = false;
   int cursor_visibility = -1;
   int bells = 0;
-  bool ended = false;
-  int polls_unclocked = 0;  // printer polls since the clock was last read
-  size_t printed_unclocked = 0;  // bytes printed in runs since then
   std::chrono::steady_clock::time_point last_present{};
 
   uint8_t input[256] = {};
@@ -245,7 +236,7 @@ struct TerminalMachine::Impl {
   }
 };
 
-TerminalMachine::TerminalMachine(const Settings& settings) : Machine(settings.drives) {}
+TerminalMachine::TerminalMachine(const Settings& settings) : HostMachine(settings) {}
 
 TerminalMachine::~TerminalMachine() {
   if (!impl_) return;
@@ -254,13 +245,12 @@ TerminalMachine::~TerminalMachine() {
   } catch (...) {
     // The printer's last bytes are lost; the terminal has been handed back.
   }
+  // The printer finishes once this machine is gone (HostMachine): its
+  // waits no longer show the screen.
+  wait_for_printer_plainly();
   for (int fd : impl_->wake) {
     if (fd >= 0) close(fd);
   }
-  // The printer finishes (and says what the user must know) before a
-  // signal that ended the program takes its course.
-  impl_.reset();
-  tty::end_by_signal();
 }
 
 std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings, std::ostream& err) {
@@ -270,11 +260,11 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
   }
   std::setlocale(LC_ALL, "");
   std::unique_ptr<TerminalMachine> m(new TerminalMachine(settings));
-  m->impl_ = std::make_unique<Impl>(settings);
+  m->impl_ = std::make_unique<Impl>();
   Impl& t = *m->impl_;
   if (tcgetattr(kIn, &t.shell) != 0 || pipe2(t.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     err << "The terminal cannot be set up: " << std::strerror(errno) << "\n";
-    t.ended = true;
+    m->close_session();
     return nullptr;
   }
   // Our handlers first, so that curses leaves the signals to them.
@@ -290,7 +280,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
     tty::uninstall();
     tcsetattr(kIn, TCSANOW, &t.shell);
     err << "The terminal type \"" << visible_text(term_name) << "\" (TERM) " << why << "\n";
-    t.ended = true;
+    m->close_session();
     return std::unique_ptr<TerminalMachine>();
   };
   if (terminal_type_known(kOut)) t.screen = newterm(nullptr, stdout, stdin);
@@ -325,10 +315,10 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
   // A destination that does not keep up: the screen stays current while
   // the program waits for it, and an ending signal is not held up by it.
   TerminalMachine* const machine = m.get();
-  t.printer.on_wait([machine] {
+  m->printer().on_wait([machine] {
     Impl& i = *machine->impl_;
     if (tty::ending_signal() != 0) return false;
-    if (!i.ended) {
+    if (!machine->session_over()) {
       i.wake_up();
       i.present(machine->text_buffer(), machine->cursor_row(), machine->cursor_col());
     }
@@ -383,25 +373,12 @@ std::optional<std::string> TerminalMachine::wait_for_room() {
   return left;
 }
 
-DosDate TerminalMachine::dos_get_date() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  DosDate d;
-  int year = local.tm_year + 1900;
-  if (year < 1980) year = 1980;  // the DOS clock's range
-  if (year > 2099) year = 2099;
-  d.year = static_cast<uint16_t>(year);
-  d.month = static_cast<uint8_t>(local.tm_mon + 1);
-  d.day = static_cast<uint8_t>(local.tm_mday);
-  d.weekday = static_cast<uint8_t>(local.tm_wday);
-  return d;
-}
+void TerminalMachine::watch_keys(KeyWatcher watcher) { impl_->watcher = std::move(watcher); }
 
 uint16_t TerminalMachine::read_key() {
   Impl& t = *impl_;
-  end_if_signalled();
-  t.printer.flush();
+  before_key_wait();
+  const bool waited = !(t.input_pos < t.input_len || t.decoder.pending());
   for (;;) {
     end_if_signalled();
     t.present(text_buffer(), cursor_row(), cursor_col());
@@ -412,71 +389,27 @@ uint16_t TerminalMachine::read_key() {
       dos_end_program(0);
     }
     // Keys typed blind while the screen cannot be shown are dropped.
-    if (key != 0 && t.large_enough()) return key;
+    if (key != 0 && t.large_enough()) {
+      if (t.watcher) t.watcher(key, waited);
+      return key;
+    }
   }
-}
-
-uint8_t TerminalMachine::printer_status() {
-  Impl& t = *impl_;
-  end_if_signalled();
-  const uint8_t status = t.printer.status();
-  // Long printing still lets the screen show where the program is. The
-  // clock is read at every poll of a busy printer, but for a ready one only
-  // every so many characters: a reading costs more than the character.
-  if (!(status & kPrinterNotBusy) || ++t.polls_unclocked >= kPollsPerClockReading) {
-    t.polls_unclocked = 0;
-    show_progress();
-  }
-  return status;
 }
 
 void TerminalMachine::show_progress() {
   Impl& t = *impl_;
   end_if_signalled();
-  if (t.ended || std::chrono::steady_clock::now() - t.last_present < kBusyRefresh) return;
+  // Long printing still lets the screen show where the program is.
+  if (session_over() || std::chrono::steady_clock::now() - t.last_present < kBusyRefresh) return;
   t.wake_up();  // after a stop, the full screen first
   t.present(text_buffer(), cursor_row(), cursor_col());
-}
-
-void TerminalMachine::printer_byte(uint8_t c) {
-  impl_->printer.put(c);
-  end_if_signalled();  // a signal may have cut the page short
-}
-
-void TerminalMachine::printer_bytes(const uint8_t* bytes, size_t n) {
-  Impl& t = *impl_;
-  end_if_signalled();
-  if (t.printer.has_busy_line()) {
-    Machine::printer_bytes(bytes, n);  // its status before each byte
-    return;
-  }
-  t.printer.put_run(bytes, n);
-  t.printed_unclocked += n;
-  if (t.printed_unclocked >= kRunBytesPerClockReading) {
-    t.printed_unclocked = 0;
-    show_progress();
-  }
-  end_if_signalled();  // a signal may have cut the run short
-}
-
-void TerminalMachine::printer_page_for(std::string_view document) { impl_->printer.name_page(document); }
-
-void TerminalMachine::end_if_signalled() {
-  if (tty::ending_signal() != 0 && !impl_->ended) dos_end_program(0);
 }
 
 void TerminalMachine::bell() { ++impl_->bells; }
 
 void TerminalMachine::end_session() {
   Impl& t = *impl_;
-  if (t.ended) return;
-  t.ended = true;
-  // The pages pending are sent when the printer finishes, once the terminal
-  // is back: a destination that keeps the program waiting then says so.
-  // Those of a program ended by a signal are not sent at all.
-  if (const int sig = tty::ending_signal(); sig != 0) {
-    t.printer.abandon("the program was ended by signal " + std::to_string(sig) + " (" + strsignal(sig) + ")");
-  }
+  if (!close_session()) return;
   t.present(text_buffer(), cursor_row(), cursor_col());
   endwin();
   tty::uninstall();

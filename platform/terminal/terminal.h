@@ -17,17 +17,23 @@
 // tty_guard.h).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/pc.h"
 #include "platform/settings.h"
+#include "platform/terminal/host_machine.h"
 
 namespace pc {
 
-class TerminalMachine : public Machine {
+// Told of every key the program takes from the terminal; waited: it did not
+// come together with the keys before it, the machine waited for it.
+using KeyWatcher = std::function<void(uint16_t key, bool waited)>;
+
+class TerminalMachine : public HostMachine {
  public:
   // nullptr, with a message on err, when the program cannot start here:
   // standard input or output is not a terminal, or TERM names no usable
@@ -42,12 +48,10 @@ class TerminalMachine : public Machine {
   // start.
   std::optional<std::string> wait_for_room();
 
-  DosDate dos_get_date() override;
+  // --record: the keys taken from now on go to watcher too.
+  void watch_keys(KeyWatcher watcher);
+
   uint16_t read_key() override;
-  uint8_t printer_status() override;
-  void printer_byte(uint8_t c) override;
-  void printer_bytes(const uint8_t* bytes, size_t n) override;
-  void printer_page_for(std::string_view document) override;
   void show_progress() override;
   void end_session() override;
 
@@ -56,8 +60,6 @@ class TerminalMachine : public Machine {
 
  private:
   explicit TerminalMachine(const Settings& settings);
-  // A signal that ends the program has come: it ends here.
-  void end_if_signalled();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

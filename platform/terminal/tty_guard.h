@@ -34,7 +34,9 @@ constexpr char kWakeEnd = 'E';
 // Nothing is restored by them until activate().
 void install(int wake_fd);
 // From now on a signal restores: restore_output written to out_fd, then
-// shell_modes set on in_fd; program_modes are set again after a stop.
+// shell_modes set on in_fd; program_modes are set again after a stop. A
+// session without a terminal gives -1 for both: only the ending signals'
+// deferral is left.
 void activate(int in_fd, int out_fd, const termios& shell_modes, const termios& program_modes,
               std::string_view restore_output);
 // The program hands the terminal back itself: the handlers restore nothing
