@@ -51,12 +51,12 @@ printf '\f' >>"$work/long_page"
 same_sheets page_of_300_lines "$work/long_page" 5
 [ "$(text_page "$("$pclview" "$work/long_page")" 2 | head -n 1)" = "line 61" ] || fail "sheet 2 does not begin with line 61"
 
-# A line of 700 characters: 81 columns a line on Letter, nothing lost.
+# A line of 700 characters: 80 columns a line on Letter, nothing lost.
 line=$(for i in $(seq 1 70); do printf '%09d ' "$i"; done)
 printf '%s\r\nafter\f' "$line" >"$work/long_line"
 "$pclview" --pdf -o "$work/long_line.pdf" "$work/long_line"
 read_back=$(sheet_text "$work/long_line.pdf" 1)
-expected=$(fold -w 81 <<<"$line" | sed 's/ *$//'; echo after)
+expected=$(fold -w 80 <<<"$line" | sed 's/ *$//'; echo after)
 if [ "$(page_count "$work/long_line.pdf")" = 1 ] && [ "$read_back" = "$expected" ]; then
   pass "a line of 700 characters goes on in the next lines"
 else
@@ -76,10 +76,10 @@ fi
 
 # Underlines: dark under the underlined word, light under the others (at
 # 144 dots per inch, the band from 1 to 3 points below the baseline of line
-# 0: 36 + 9.5 points down; characters 10 points wide from 12 points in).
+# 0: 36 + 9.5 points down; characters 7.2 points wide from 18 points in).
 printf 'NAME \x1b&d0DREPORT\x1b&d@ END\f' >"$work/underline"
 same_sheets underlines "$work/underline" 1
-pdftoppm -gray -r 144 -x 24 -y 94 -W 240 -H 4 "$work/underlines.pdf" >"$work/band.pgm" 2>/dev/null
+pdftoppm -gray -r 144 -x 36 -y 94 -W 240 -H 4 "$work/underlines.pdf" >"$work/band.pgm" 2>/dev/null
 # The darkest pixel under each character's cell, as 0 (black) to 255.
 darkest=$(perl -0777 -ne 'my ($w, $h, $px) = /^P5\s+(\d+)\s+(\d+)\s+\d+\s(.*)$/s or die;
   for my $c (0 .. 15) { my $m = 255; for my $y (0 .. $h - 1) { for my $x ($c * 14.4 + 2 .. $c * 14.4 + 12) {
