@@ -122,7 +122,10 @@ int convert(const Options& o) {
     pdf = std::make_unique<pc::PdfSheets>(paper, write);
     if (!pdf->font_problem().empty()) std::fprintf(stderr, "pclview: %s\n", pdf->font_problem().c_str());
     // The PDF is titled with the stream's file name, for a reader's window.
-    if (!from_stdin) pdf->set_title(pc::as_utf8(o.file, 1000));
+    if (!from_stdin) {
+      const char* slash = std::strrchr(o.file, '/');
+      pdf->set_title(pc::as_utf8(slash ? slash + 1 : o.file, 1000));
+    }
   }
   std::string text;
   long number = 0;

@@ -5,8 +5,11 @@
 # stream without a form feed, a page of 300 lines, a line of 700
 # characters (in the PDF it goes on in the next lines), underlines (drawn:
 # dark pixels under the underlined characters only, pdftoppm), every code
-# page 437 character above 127; the paper from PAPERSIZE; --text with form
-# feeds; the output's errors.
+# page 437 character above 127; the paper from PAPERSIZE (set but empty:
+# the paper file's) or --paper; no page a transparency group; the title;
+# DejaVu Sans Mono by name where fontconfig's monospace is another font,
+# and the word on standard error without it; --text with form feeds; the
+# output's errors.
 # Usage: pclview_pdf_test.sh PCLVIEW
 set -u
 pclview=${1:?usage: pclview_pdf_test.sh PCLVIEW}
@@ -118,6 +121,61 @@ if [ $rc -eq 0 ] && grep -q '"no such paper".*not known; Letter is used' "$work/
   pass "an unknown PAPERSIZE is said, and Letter used"
 else
   fail "unknown PAPERSIZE: rc=$rc, err=[$(cat "$work/err")]"
+fi
+
+# PAPERSIZE set but empty is unset: the paper file's paper; --paper names
+# another, and a name libpaper does not know is a wrong argument.
+echo a4 >"$work/papersize"
+PAPERSIZE= PAPERCONF=$work/papersize "$pclview" --pdf -o "$work/empty-setting.pdf" "$work/no_ff" 2>"$work/err"
+pdfinfo "$work/empty-setting.pdf" | grep -q "^Page size: *595.276 x 841.89 pts" && [ ! -s "$work/err" ] &&
+  pass "PAPERSIZE= takes the paper file's A4" || fail "PAPERSIZE=: $(pdfinfo "$work/empty-setting.pdf" | grep 'Page size'), err=[$(cat "$work/err")]"
+PAPERSIZE=a4 "$pclview" --pdf --paper legal -o "$work/legal.pdf" "$work/no_ff"
+pdfinfo "$work/legal.pdf" | grep -q "^Page size: *612 x 1008 pts" && pass "--paper legal" \
+  || fail "--paper legal: $(pdfinfo "$work/legal.pdf" | grep 'Page size')"
+"$pclview" --pdf --paper 'no such' -o "$work/none.pdf" "$work/no_ff" 2>"$work/err"
+[ $? -eq 2 ] && grep -q "unknown paper size 'no such'" "$work/err" && [ ! -e "$work/none.pdf" ] &&
+  pass "--paper with an unknown name: status 2" || fail "--paper 'no such': err=[$(cat "$work/err")]"
+
+# No page is a transparency group (print chains would draw it as an image),
+# and the PDF is titled with the stream's file name.
+pdf=$work/page_of_300_lines.pdf
+if [ "$(page_count "$pdf")" = 5 ] && ! grep -aq '/S /Transparency' "$pdf"; then pass "no page is a transparency group"
+else fail "the pages are transparency groups: $(grep -ac '/S /Transparency' "$pdf")"; fi
+[ "$(pdfinfo "$pdf" | sed -n 's/^Title: *//p')" = "long_page" ] && pass "titled with the file's name" \
+  || fail "title: $(pdfinfo "$pdf" | grep Title)"
+
+# The font: DejaVu Sans Mono also where fontconfig's monospace is another
+# font; where DejaVu Sans Mono is not installed, that other font and a
+# word on standard error.
+other=$(fc-list :spacing=mono file family | grep -v DejaVu | head -n 1)
+if [ -z "$other" ] || ! fc-list "DejaVu Sans Mono" | grep -q .; then
+  echo "skipped: the font: needs DejaVu Sans Mono and another monospaced font"
+else
+  other_file=${other%%:*} other_family=$(sed 's/^[^:]*: *//; s/,.*//' <<<"$other")
+  fonts() {
+    cat >"$work/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  $1
+  <dir>$(dirname "$other_file")</dir>
+  <cachedir>$work/font-cache</cachedir>
+  <alias binding="strong"><family>monospace</family><prefer><family>$other_family</family></prefer></alias>
+</fontconfig>
+CONF
+    FONTCONFIG_FILE=$work/fonts.conf "$pclview" --pdf -o "$work/font.pdf" "$work/no_ff" 2>"$work/err"
+    pdffonts "$work/font.pdf" | awk 'NR > 2 {print $1}' | sed 's/^[A-Z]*+//' | sort -u | paste -sd' '
+  }
+  got=$(fonts "<dir>$(dirname "$(fc-match -f '%{file}' 'DejaVu Sans Mono')")</dir>")
+  [ "$got" = DejaVuSansMono ] && [ ! -s "$work/err" ] && pass "DejaVu Sans Mono, where monospace is $other_family" \
+    || fail "with $other_family as monospace: fonts [$got], err=[$(cat "$work/err")]"
+  got=$(fonts "")
+  if [ "$got" != DejaVuSansMono ] && [ -n "$got" ] &&
+     grep -qF "pclview: the font DejaVu Sans Mono (fonts-dejavu-core) is not installed; the PDF is in $other_family" "$work/err"; then
+    pass "without DejaVu Sans Mono: $got, and a word on standard error"
+  else
+    fail "without DejaVu Sans Mono: fonts [$got], err=[$(cat "$work/err")]"
+  fi
 fi
 
 # --text: a form feed ends each page, and no page line is written.
