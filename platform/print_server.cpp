@@ -69,18 +69,19 @@ class IgnoreSigpipe {
   struct sigaction old_ {};
 };
 
-// Why nothing answers at a local socket: what connecting to it says.
-std::string local_socket_error(const std::string& path) {
+// Why nothing answers at a local socket: what connecting to it says (libcups
+// says "Host is down" for every failure); 0 when it does answer.
+int local_socket_error(const std::string& path) {
   sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return std::strerror(ENAMETOOLONG);
+  if (path.size() >= sizeof addr.sun_path) return ENAMETOOLONG;
   addr.sun_family = AF_UNIX;
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return errno;
   const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-  const int e = errno;
+  const int e = r == 0 ? 0 : errno;
   ::close(fd);
-  return r == 0 ? std::string("it took the connection and then closed it") : std::strerror(e);
+  return e;
 }
 
 // One call's connection to the server. Its requests run on a thread of
@@ -129,11 +130,18 @@ class Exchange {
         why = failure();
         return nullptr;
       }
+      const int e = errno;
       const std::string server = server_name();
       const std::string said = cupsLastErrorString() ? cupsLastErrorString() : "";
-      nothing_there_ = true;
-      why = "the print server " + server + " cannot be reached: " +
-            (server.rfind('/', 0) == 0 ? local_socket_error(server) : said.empty() ? std::strerror(errno) : said);
+      std::string cause = said.empty() ? std::strerror(e) : said;
+      if (server.rfind('/', 0) == 0) {
+        const int local = local_socket_error(server);
+        cause = local == 0 ? "it took the connection and then closed it" : std::strerror(local);
+        nothing_there_ = local == ENOENT || local == ECONNREFUSED;
+      } else {
+        nothing_there_ = e == ECONNREFUSED;
+      }
+      why = "the print server " + server + " cannot be reached: " + cause;
       return nullptr;
     }
     std::lock_guard<std::mutex> lock(m_);

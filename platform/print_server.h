@@ -26,8 +26,9 @@ bool good_queue_name(const std::string& name);
 
 // The user's default queue as lp finds it (LPDEST, PRINTER, then the
 // server's default), or empty, with why. `no_server` is set when nothing
-// answers at the server's address (no print server on the machine), not
-// when a server failed.
+// listens at the server's address (no print server on the machine: no
+// socket, or a connection refused), not when a server failed or did not
+// answer.
 std::string default_print_queue(const KeepWaiting& wait, std::string& why, bool& no_server);
 
 // A queue's default paper as its server says it, in points: the size, and
