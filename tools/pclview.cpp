@@ -4,7 +4,8 @@
 //   pclview --help | --version
 // For example: LPT1=/tmp/pages.pcl headscan; pclview /tmp/pages.pcl
 // The stream is read and drawn a sheet at a time: memory does not grow
-// with its length. Exit status: 0 done, 1 the input cannot be read or the
+// with its length, but for the few dozen bytes cairo keeps for each page of
+// a PDF until it ends. Exit status: 0 done, 1 the input cannot be read or the
 // output made or written, 2 a wrong argument.
 #include <getopt.h>
 #include <unistd.h>
@@ -41,7 +42,7 @@ std::string help_text() {
          "\n"
          "      --text         end each page with a form feed instead of beginning it\n"
          "                     with a page line (for lp, enscript, a pager that pages)\n"
-         "      --pdf          write a PDF: the text in a monospaced font, underlines\n"
+         "      --pdf          write a PDF: the text in DejaVu Sans Mono, underlines\n"
          "                     drawn, 10 characters and 6 lines per inch\n"
          "      --paper=NAME   the sheets' paper: a4, letter, legal, a5, ... (libpaper's\n"
          "                     names) instead of the system's\n"

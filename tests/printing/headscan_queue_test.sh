@@ -89,8 +89,9 @@ else
 fi
 kill -CONT "$server_pid"
 
-# A server that trickles its answer, a byte every 50 ms: the first Ctrl-C
-# still ends the program at once, and the end says why.
+# A server that trickles its answer, a byte every 50 ms: the screen follows
+# a resize, the first Ctrl-C still ends the program at once, and the end
+# says why.
 perl "$here/fake_server.pl" trickle "$work/trickle.sock" &
 fake_pid=$!
 trap 'kill $fake_pid 2>/dev/null || true; stop_print_server; tmux_cleanup' EXIT
@@ -102,6 +103,12 @@ tmx send-keys -t trickle Enter
 expect_row trickle 21 "Enter Number of Files To Scan" "trickle: scan menu"
 tmx send-keys -t trickle 0 Enter
 if wait_for test -e "$work/trickle.sock.answering"; then
+  # The screen is kept current meanwhile: a window made too small gets its
+  # notice.
+  tmx resize-window -t trickle -x 80 -y 24
+  wait_for screen_has trickle "Terminal too small" && pass "trickle: the screen follows a resize while the program waits" \
+    || fail "trickle: no redraw after a resize: $(pane trickle)"
+  tmx resize-window -t trickle -x 80 -y 25
   tmx send-keys -t trickle C-c
   if wait_for pane_dead trickle &&
      err_has trickle "the program was ended before the print server $work/trickle.sock answered"; then

@@ -170,7 +170,7 @@ stop_print_server() {
   [ -n "$server_pid" ] || return 0
   kill -CONT "$server_pid" 2>/dev/null
   kill "$server_pid" 2>/dev/null
-  wait "$server_pid" 2>/dev/null
+  wait "$server_pid" 2>/dev/null || true  # its status is not the test's (set -e)
   server_pid=
 }
 
