@@ -1,5 +1,7 @@
 #include "platform/cp437.h"
 
+#include "platform/utf8.h"
+
 namespace pc {
 
 const char32_t kCp437ToUnicode[256] = {
@@ -61,6 +63,51 @@ void append_utf8(std::string& out, char32_t u) {
     out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (u & 0x3F));
   }
+}
+
+namespace {
+
+// The length of the well-formed UTF-8 character at text[i] that is no
+// control, or 0.
+size_t utf8_character(std::string_view text, size_t i) {
+  const Utf8Lead lead = utf8_lead(static_cast<uint8_t>(text[i]));
+  const auto n = static_cast<size_t>(lead.length);
+  if (n == 0 || i + n > text.size()) return 0;
+  char32_t u = lead.bits;
+  for (size_t k = 1; k < n; ++k) {
+    const auto b = static_cast<uint8_t>(text[i + k]);
+    if (!utf8_continuation(b)) return 0;
+    u = utf8_add(u, b);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000};  // C1 controls are none
+  if (u < kLeast[n] || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string as_utf8(std::string_view text, size_t most_bytes) {
+  std::string out;
+  std::string character;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<uint8_t>(text[i]);
+    size_t length = utf8_character(text, i);
+    character.clear();
+    if (length > 0) {
+      character = text.substr(i, length);
+    } else {
+      length = 1;
+      if (b < 0x20 || b == 0x7F) {
+        character = "?";
+      } else {
+        append_utf8(character, b < 0x80 ? b : kCp437ToUnicode[b]);
+      }
+    }
+    if (out.size() + character.size() > most_bytes) break;
+    out += character;
+    i += length;
+  }
+  return out;
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -16,5 +17,11 @@ int cp437_from_unicode(char32_t u);
 
 // Appends code point u (below U+10000, as the table's are) to out in UTF-8.
 void append_utf8(std::string& out, char32_t u);
+
+// Host text (a file's name) as well-formed UTF-8, for what must be UTF-8 (a
+// print job's name, a PDF's title): its UTF-8 characters as they are, any
+// other byte as the PC shows it, a control as '?'; at most `most_bytes`
+// bytes, cut between two characters.
+std::string as_utf8(std::string_view text, size_t most_bytes);
 
 }  // namespace pc

@@ -2,30 +2,42 @@
 
 #include <cups/cups.h>
 #include <errno.h>
+#include <pthread.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace pc {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // A print server answers a local client at once; these only catch one that
 // has stopped answering.
 constexpr int kConnectMs = 5000;
 constexpr int kAnswerSeconds = 10;
-constexpr double kTick = 0.1;  // seconds between calls of the wait
-constexpr int kAnswerTicks = static_cast<int>(kAnswerSeconds / kTick);
+constexpr auto kTick = std::chrono::milliseconds(100);  // between calls of the wait
+constexpr double kTickSeconds = 0.1;
 constexpr size_t kChunk = 64 * 1024;
 
 constexpr const char* kRaw = "application/vnd.cups-raw";
 constexpr const char* kPcl = "application/vnd.hp-PCL";
 constexpr const char* kPdf = "application/pdf";
+// The command sets of a device ID that print PCL as it is sent.
+constexpr const char* kPclCommandSets[] = {"PCL", "PCL3", "PCL4", "PCL5", "PCL5E", "PCL5C"};
 
 struct CloseHttp {
   void operator()(http_t* h) const { httpClose(h); }
@@ -37,11 +49,6 @@ struct DeleteIpp {
 using Ipp = std::unique_ptr<ipp_t, DeleteIpp>;
 
 std::string server_name() { return cupsServer(); }
-
-std::string last_error() {
-  const char* s = cupsLastErrorString();
-  return s && *s ? s : std::strerror(errno);
-}
 
 const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
@@ -62,58 +69,159 @@ class IgnoreSigpipe {
   struct sigaction old_ {};
 };
 
-// A connection to the server with its time limits, for one call.
-class Connection {
+// Why nothing answers at a local socket: what connecting to it says (libcups
+// says "Host is down" for every failure); 0 when it does answer.
+int local_socket_error(const std::string& path) {
+  sockaddr_un addr{};
+  if (path.size() >= sizeof addr.sun_path) return ENAMETOOLONG;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return errno;
+  const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+  const int e = r == 0 ? 0 : errno;
+  ::close(fd);
+  return e;
+}
+
+// One call's connection to the server. Its requests run on a thread of
+// their own (talk()); this thread keeps the clock and the wait meanwhile,
+// and shuts the connection when the time is up or the wait gives up. libcups
+// keeps its errors per thread: the talking thread notes them.
+class Exchange {
  public:
-  Connection(const KeepWaiting& wait, std::string& why) : wait_(wait) {
-    cupsSetPasswordCB2(no_password, nullptr);
-    http_.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr));
-    if (!http_) {
-      // A local server's socket that is not there says more than libcups.
-      const std::string server = server_name();
-      const bool no_socket = server.rfind('/', 0) == 0 && access(server.c_str(), F_OK) != 0;
-      why = "the print server " + server + " cannot be reached: " + (no_socket ? std::strerror(errno) : last_error());
-      return;
+  explicit Exchange(const KeepWaiting& wait) : wait_(wait) {}
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
+
+  // Runs talk() to its end.
+  void run(const std::function<void()>& talk) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      deadline_ = Clock::now() + std::chrono::seconds(kAnswerSeconds);
     }
-    httpSetTimeout(http_.get(), kTick, tick, this);
+    // Signals are the program's: they reach this thread, not the talking one.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    std::thread talker([this, &talk] {
+      talk();
+      std::lock_guard<std::mutex> lock(m_);
+      done_ = true;
+      done_cv_.notify_all();
+    });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    try {
+      keep_watch();
+    } catch (...) {
+      stop();
+      talker.join();
+      throw;
+    }
+    talker.join();
   }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
-  http_t* get() const { return http_.get(); }
-  explicit operator bool() const { return http_ != nullptr; }
-  // The server has moved on: the time limit starts again.
-  void progress() { ticks_ = 0; }
-  // Why the last request failed.
+
+  // On the talking thread: the connection, or null with why.
+  http_t* connect(std::string& why) {
+    cupsSetPasswordCB2(no_password, nullptr);
+    http_t* h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, &cancel_);
+    if (!h) {
+      if (ended()) {
+        why = failure();
+        return nullptr;
+      }
+      const int e = errno;
+      const std::string server = server_name();
+      const std::string said = cupsLastErrorString() ? cupsLastErrorString() : "";
+      std::string cause = said.empty() ? std::strerror(e) : said;
+      if (server.rfind('/', 0) == 0) {
+        const int local = local_socket_error(server);
+        cause = local == 0 ? "it took the connection and then closed it" : std::strerror(local);
+        nothing_there_ = local == ENOENT || local == ECONNREFUSED;
+      } else {
+        nothing_there_ = e == ECONNREFUSED;
+      }
+      why = "the print server " + server + " cannot be reached: " + cause;
+      return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(m_);
+    http_.reset(h);
+    if (stopping_) ::shutdown(httpGetFd(h), SHUT_RDWR);
+    httpSetTimeout(h, kTickSeconds, [](http_t*, void* self) { return static_cast<Exchange*>(self)->stopping_ ? 0 : 1; },
+                   this);
+    return h;
+  }
+  // The server has taken more: its answer's time starts again.
+  void progress() {
+    std::lock_guard<std::mutex> lock(m_);
+    deadline_ = Clock::now() + std::chrono::seconds(kAnswerSeconds);
+  }
+  // Why the last request on the connection failed, on the talking thread.
   std::string failure() const {
     if (gave_up_) return "the program was ended before the print server " + server_name() + " answered";
     if (timed_out_)
       return "the print server " + server_name() + " did not answer within " + std::to_string(kAnswerSeconds) +
              " seconds";
-    return last_error();
+    const http_status_t status = http_ ? httpGetStatus(http_.get()) : HTTP_STATUS_ERROR;
+    const ipp_status_t ipp = cupsLastError();
+    const char* said = cupsLastErrorString();
+    const char* type = http_ ? httpGetField(http_.get(), HTTP_FIELD_CONTENT_TYPE) : nullptr;
+    if (type && *type && strncasecmp(type, "application/ipp", 15) != 0)
+      return "the print server " + server_name() + " gave an answer that is not IPP (" + type + ")";
+    if (status != HTTP_STATUS_OK && status != HTTP_STATUS_ERROR && status != HTTP_STATUS_CONTINUE)
+      return "the print server " + server_name() + " answered HTTP " + std::to_string(status) + " (" +
+             httpStatus(status) + ")";
+    // libcups says strerror(0), or an errno left from before, for a
+    // connection that ended without an answer.
+    if (ipp >= IPP_STATUS_ERROR_INTERNAL && status == HTTP_STATUS_ERROR)
+      return "the print server " + server_name() + " closed the connection without an answer";
+    return said && *said ? said : ippErrorString(ipp);
   }
-  bool timed_out() const { return timed_out_ || gave_up_; }
+  bool ended() const { return timed_out_ || gave_up_; }
+  bool nothing_there() const { return nothing_there_; }
 
  private:
-  // A tenth of a second without an answer: 0 gives up the request.
-  static int tick(http_t*, void* self) {
-    auto* c = static_cast<Connection*>(self);
-    if (++c->ticks_ >= kAnswerTicks) {
-      c->timed_out_ = true;
-      return 0;
+  void keep_watch() {
+    std::unique_lock<std::mutex> lock(m_);
+    while (!done_) {
+      done_cv_.wait_for(lock, kTick);
+      if (done_ || stopping_) continue;
+      if (Clock::now() >= deadline_) {
+        timed_out_ = true;
+      } else {
+        lock.unlock();
+        const bool go_on = !wait_ || wait_();
+        lock.lock();
+        if (!go_on) gave_up_ = true;
+      }
+      if (timed_out_ || gave_up_) stop_locked();
     }
-    if (c->wait_ && !c->wait_()) {
-      c->gave_up_ = true;
-      return 0;
-    }
-    return 1;
+  }
+  void stop() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (!timed_out_) gave_up_ = true;
+    stop_locked();
+  }
+  // The request ends: connecting gives up, a read or write fails.
+  void stop_locked() {
+    stopping_ = true;
+    cancel_ = 1;
+    if (http_) ::shutdown(httpGetFd(http_.get()), SHUT_RDWR);
   }
 
   IgnoreSigpipe quiet_;
   const KeepWaiting& wait_;
+  std::mutex m_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+  Clock::time_point deadline_;
   Http http_;
-  int ticks_ = 0;
-  bool timed_out_ = false;
-  bool gave_up_ = false;
+  std::atomic<bool> stopping_{false};
+  int cancel_ = 0;  // libcups's connect looks at it every quarter second
+  // Set here, read on the talking thread.
+  std::atomic<bool> timed_out_{false};
+  std::atomic<bool> gave_up_{false};
+  bool nothing_there_ = false;  // the talking thread's
 };
 
 std::string printer_uri(const std::string& name) {
@@ -142,6 +250,31 @@ bool has_value(ipp_attribute_t* a, const char* value) {
   return false;
 }
 
+// Hundredths of a millimetre, as IPP gives media, in points.
+double points(int hundredths_mm) { return hundredths_mm * 72.0 / 2540.0; }
+
+std::optional<QueueMedia> default_media(ipp_t* answer) {
+  ipp_t* col = ippGetCollection(ippFindAttribute(answer, "media-col-default", IPP_TAG_BEGIN_COLLECTION), 0);
+  ipp_t* size = col ? ippGetCollection(ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION), 0) : nullptr;
+  if (!size) return std::nullopt;
+  const auto value = [](ipp_t* c, const char* name) {
+    ipp_attribute_t* a = ippFindAttribute(c, name, IPP_TAG_INTEGER);
+    return a ? ippGetInteger(a, 0) : -1;
+  };
+  QueueMedia m;
+  const int x = value(size, "x-dimension"), y = value(size, "y-dimension");
+  if (x <= 0 || y <= 0) return std::nullopt;
+  m.width = points(x);
+  m.height = points(y);
+  const int margins[] = {value(col, "media-left-margin"), value(col, "media-right-margin"),
+                         value(col, "media-top-margin"), value(col, "media-bottom-margin")};
+  double* sides[] = {&m.left, &m.right, &m.top, &m.bottom};
+  for (int i = 0; i < 4; ++i) *sides[i] = margins[i] > 0 ? points(margins[i]) : 0;
+  const char* name = ippGetString(ippFindAttribute(answer, "media-default", IPP_TAG_ZERO), 0, nullptr);
+  m.name = name ? name : "";
+  return m;
+}
+
 }  // namespace
 
 bool good_queue_name(const std::string& name) {
@@ -151,38 +284,83 @@ bool good_queue_name(const std::string& name) {
   return true;
 }
 
-std::string default_print_queue(const KeepWaiting& wait, std::string& why) {
-  Connection server(wait, why);
-  if (!server) return {};
-  const char* name = cupsGetDefault2(server.get());
-  if (name && *name) return name;
-  why = server.timed_out() ? server.failure()
-                           : "there is no default print queue (set LPDEST or PRINTER, or name the queue: "
-                             "LPT1=cups:QUEUE)";
-  return {};
+bool speaks_pcl(const std::string& device_id) {
+  for (size_t at = 0; at < device_id.size();) {
+    const size_t end = std::min(device_id.find(';', at), device_id.size());
+    const std::string field = device_id.substr(at, end - at);
+    at = end + 1;
+    const size_t colon = field.find(':');
+    if (colon == std::string::npos) continue;
+    std::string key = field.substr(0, colon);
+    key.erase(0, key.find_first_not_of(' '));
+    if (strcasecmp(key.c_str(), "CMD") != 0 && strcasecmp(key.c_str(), "COMMAND SET") != 0) continue;
+    const std::string sets = field.substr(colon + 1);
+    for (size_t s = 0; s <= sets.size();) {
+      const size_t e = std::min(sets.find(',', s), sets.size());
+      std::string set = sets.substr(s, e - s);
+      set.erase(0, set.find_first_not_of(' '));
+      set.erase(set.find_last_not_of(' ') + 1);
+      for (const char* pcl : kPclCommandSets)
+        if (strcasecmp(set.c_str(), pcl) == 0) return true;
+      s = e + 1;
+    }
+  }
+  return false;
+}
+
+std::string default_print_queue(const KeepWaiting& wait, std::string& why, bool& no_server) {
+  Exchange server(wait);
+  std::string name;
+  server.run([&] {
+    http_t* http = server.connect(why);
+    if (!http) return;
+    const char* found = cupsGetDefault2(http);
+    if (found && *found) {
+      name = found;
+    } else if (server.ended() ||
+               (cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
+      why = "the default print queue could not be looked up: " + server.failure();
+    } else {
+      why = "there is no default print queue (set LPDEST or PRINTER, or name the queue: LPT1=cups:QUEUE)";
+    }
+  });
+  no_server = name.empty() && server.nothing_there();
+  return name;
 }
 
 bool ask_print_queue(const std::string& name, const KeepWaiting& wait, QueueTraits& traits, std::string& why) {
-  Connection server(wait, why);
-  if (!server) return false;
-  Ipp request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri(name).c_str());
-  static const char* const wanted[] = {"document-format-supported", "printer-make-and-model", "printer-state",
-                                       "printer-state-message"};
-  ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                static_cast<int>(std::size(wanted)), nullptr, wanted);
-  // cupsDoRequest frees the request.
-  Ipp answer(cupsDoRequest(server.get(), request.release(), "/"));
-  if (refused(answer.get())) {
-    why = "the print queue " + name + " cannot be used: " + server.failure();
-    return false;
-  }
-  // A queue without a driver passes the bytes to the printer as they are.
+  Exchange server(wait);
+  Ipp answer;
+  server.run([&] {
+    http_t* http = server.connect(why);
+    if (!http) return;
+    Ipp request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri(name).c_str());
+    static const char* const wanted[] = {"document-format-supported", "printer-make-and-model", "printer-state",
+                                         "printer-state-message",     "printer-device-id",      "media-col-default",
+                                         "media-default"};
+    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    // cupsDoRequest frees the request.
+    answer.reset(cupsDoRequest(http, request.release(), "/"));
+    if (refused(answer.get())) {
+      why = "the print queue " + name + " cannot be used: " + server.failure();
+      answer.reset();
+    }
+  });
+  if (!answer) return false;
+  ipp_attribute_t* formats = ippFindAttribute(answer.get(), "document-format-supported", IPP_TAG_MIMETYPE);
   const char* model = ippGetString(ippFindAttribute(answer.get(), "printer-make-and-model", IPP_TAG_TEXT), 0, nullptr);
+  const char* device_id = ippGetString(ippFindAttribute(answer.get(), "printer-device-id", IPP_TAG_TEXT), 0, nullptr);
+  // A queue without a driver passes the bytes to the printer as they are;
+  // so does one whose printer speaks PCL: it prints the page as the
+  // program made it, in its own font, as on LPT1.
   if (model && std::strcmp(model, "Local Raw Printer") == 0) {
     traits.format = kRaw;
-  } else if (has_value(ippFindAttribute(answer.get(), "document-format-supported", IPP_TAG_MIMETYPE), kPcl)) {
+  } else if (has_value(formats, kPcl)) {
     traits.format = kPcl;
+  } else if (device_id && speaks_pcl(device_id) && has_value(formats, kRaw)) {
+    traits.format = kRaw;
   } else {
     traits.format = kPdf;
   }
@@ -193,43 +371,50 @@ bool ask_print_queue(const std::string& name, const KeepWaiting& wait, QueueTrai
         ippGetString(ippFindAttribute(answer.get(), "printer-state-message", IPP_TAG_TEXT), 0, nullptr);
     traits.stopped = message && *message ? message : "stopped";
   }
+  traits.media = default_media(answer.get());
   return true;
 }
 
-bool print_job(const std::string& queue, const std::string& title, const char* format, std::FILE* data, long length,
+bool print_job(const std::string& queue, const std::string& title, const char* format, int fd, long length,
                const KeepWaiting& wait, int* job, std::string& why) {
-  Connection server(wait, why);
-  if (!server) return false;
-  const std::string uri = printer_uri(queue);
-  const std::string resource = printer_resource(uri);
-  Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-  ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
-  http_status_t status = cupsSendRequest(server.get(), request.get(), resource.c_str(), CUPS_LENGTH_VARIABLE);
-  std::vector<char> chunk(kChunk);
-  std::rewind(data);
-  for (long left = length; status == HTTP_STATUS_CONTINUE && left > 0;) {
-    const size_t want = static_cast<size_t>(std::min<long>(left, static_cast<long>(chunk.size())));
-    const size_t got = std::fread(chunk.data(), 1, want, data);
-    if (got == 0) {
-      why = "the printer output for the print queue " + queue + " cannot be read back: " + std::strerror(errno);
-      return false;
+  Exchange server(wait);
+  bool sent = false;
+  server.run([&] {
+    http_t* http = server.connect(why);
+    if (!http) return;
+    const std::string uri = printer_uri(queue);
+    const std::string resource = printer_resource(uri);
+    Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
+    http_status_t status = cupsSendRequest(http, request.get(), resource.c_str(), CUPS_LENGTH_VARIABLE);
+    std::vector<char> chunk(kChunk);
+    for (long done = 0; status == HTTP_STATUS_CONTINUE && done < length;) {
+      const size_t want = static_cast<size_t>(std::min<long>(length - done, static_cast<long>(chunk.size())));
+      const ssize_t got = pread(fd, chunk.data(), want, done);
+      if (got <= 0) {
+        if (got < 0 && errno == EINTR) continue;
+        why = "the printer output for the print queue " + queue + " cannot be read back: " +
+              (got < 0 ? std::strerror(errno) : "it is shorter than was written");
+        return;
+      }
+      server.progress();
+      status = cupsWriteRequestData(http, chunk.data(), static_cast<size_t>(got));
+      done += got;
     }
+    // A refusal can come before all is written: the answer says why.
     server.progress();
-    status = cupsWriteRequestData(server.get(), chunk.data(), got);
-    left -= static_cast<long>(got);
-  }
-  // A refusal can come before all is written: the answer says why.
-  server.progress();
-  Ipp answer(cupsGetResponse(server.get(), resource.c_str()));
-  if (refused(answer.get())) {
-    why = "the print queue " + queue + " did not take a job: " + server.failure();
-    return false;
-  }
-  *job = ippGetInteger(ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER), 0);
-  return true;
+    Ipp answer(cupsGetResponse(http, resource.c_str()));
+    if (refused(answer.get())) {
+      why = "the print queue " + queue + " did not take a job: " + server.failure();
+      return;
+    }
+    *job = ippGetInteger(ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER), 0);
+    sent = true;
+  });
+  return sent;
 }
 
 }  // namespace pc

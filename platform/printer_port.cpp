@@ -138,7 +138,20 @@ void PrinterPort::flush() {
   pending_size_ = 0;
 }
 
-void PrinterPort::name_page(std::string_view document) { page_document_ = printed_name(document); }
+void PrinterPort::name_page(std::string_view document) {
+  page_document_ = printed_name(document);
+  job_document_ = page_document_;
+  job_document_page_ = 1;
+}
+
+// A print queue's job is named for the document it holds, and for its page
+// when the document went on past a form feed.
+std::string PrinterPort::job_name() const {
+  const std::string program = program_invocation_short_name;
+  if (job_document_.empty()) return program + ": page " + std::to_string(page_);
+  if (job_document_page_ == 1) return program + ": " + job_document_;
+  return program + ": " + job_document_ + ", page " + std::to_string(job_document_page_);
+}
 
 void PrinterPort::abandon(const std::string& why) {
   if (pending_size_ > 0 || given_up_) {
@@ -178,7 +191,7 @@ std::string PrinterPort::where() const {
 void PrinterPort::open_destination() {
   if (ask_server_) {
     ask_server_ = false;
-    const std::string queue = PrintQueue::default_queue([this] { return keep_waiting(); });
+    const std::string queue = PrintQueue::default_queue([this] { return keep_waiting(); }, server_unused_);
     if (!queue.empty()) {
       destination_ = "cups:" + queue;
       default_file_ = false;
@@ -263,7 +276,7 @@ void PrinterPort::open_queue() {
 
 void PrinterPort::end_queue() {
   std::string why;
-  if (!queue_->end([this] { return keep_waiting(); }, why)) {
+  if (!queue_->end(job_name(), [this] { return keep_waiting(); }, why)) {
     queue_failed(why);
     return;
   }
@@ -285,7 +298,7 @@ void PrinterPort::deliver(const uint8_t* bytes, size_t n) {
   if (state_ == State::Closed) open_destination();
   if (state_ == State::Open && queue_) {
     std::string why;
-    if (!queue_->take(bytes, n, [this] { return keep_waiting(); }, why)) queue_failed(why);
+    if (!queue_->take(bytes, n, job_name(), [this] { return keep_waiting(); }, why)) queue_failed(why);
     page_done(bytes, n);
     return;
   }
@@ -329,6 +342,7 @@ void PrinterPort::page_done(const uint8_t* bytes, size_t n) {
   ++page_;
   page_reached_ = 0;
   page_document_.clear();
+  ++job_document_page_;
 }
 
 void PrinterPort::note_page(const std::string& what) {
@@ -403,6 +417,7 @@ std::string PrinterPort::report() {
     r += command_said_;
     if (r.back() != '\n') r += '\n';
   }
+  if (delivered_ && default_file_ && !server_unused_.empty()) line("no print queue was used: " + server_unused_);
   if (delivered_ && default_file_)
     line("the printer output (" + std::to_string(delivered_) + " bytes) was appended to " + destination_ +
          "; set LPT1 to send it to a printer");

@@ -94,6 +94,7 @@ class PrinterPort {
   void page_done(const uint8_t* bytes, size_t n);
   void note_page(const std::string& what);
   void say_waiting();
+  std::string job_name() const;
   void fail_over(const std::string& why);
   void keep_in_fallback(const uint8_t* bytes, size_t n);
   void keep_sent_in_fallback();
@@ -103,6 +104,7 @@ class PrinterPort {
   bool default_file_ = false;    // LPT1 unset and no /dev/lp0: the user is told where the pages are
   std::string fallback_;         // LPT1.PCL at home, unless that is the destination
   bool ask_server_ = false;      // LPT1 unset and no /dev/lp0: a default queue, if any, comes first
+  std::string server_unused_;    // why the print server gave no default queue
   std::unique_ptr<PrintQueue> queue_;
 
   State state_ = State::Closed;
@@ -122,6 +124,9 @@ class PrinterPort {
   size_t page_ = 1;
   std::string page_document_;
   size_t page_reached_ = 0;
+  // The document a print queue's job is named for, and its page.
+  std::string job_document_;
+  size_t job_document_page_ = 1;
   bool given_up_ = false;  // a page was given up or abandoned: nothing more is sent
 
   // What finish() reports.

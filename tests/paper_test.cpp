@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <string_view>
 
 #include "applib/app.h"
+#include "platform/cp437.h"
+#include "platform/paper/paper_size.h"
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/sheet_text.h"
+#include "platform/print_server.h"
 #include "platform/scripted.h"
 
 namespace {
@@ -155,6 +161,80 @@ TEST(Paper, ShowsWhatThePrinterOperationsSend) {
             "\n"
             "\n"
             "     No Headings\n");
+}
+
+// Where a sheet stands on its paper: PCL's 60 and 64 lines on the
+// machine's Letter and A4, fewer where a printer's margins leave less room;
+// never a column or a glyph's reach inside a margin, nor inside a quarter
+// inch of the edge.
+TEST(Paper, SheetsStayInsideThePrintersMargins) {
+  struct Case {
+    pc::Paper paper;
+    int lines, columns;
+    double left, first_baseline;
+  } cases[] = {
+      {{"letter", 612, 792}, 60, 80, 18, 45.5},
+      {{"a4", 595.276, 841.89}, 64, 77, 18, 45.5},
+      // The LaserJet driver's margins: a quarter inch across, half an inch down.
+      {{"letter", 612, 792, 18, 18, 36, 36}, 59, 80, 18, 47.2},
+      {{"a4", 595.276, 841.89, 18, 18, 36, 36}, 63, 77, 18, 47.2},
+      {{"wide margins", 612, 792, 72, 36, 72, 72}, 53, 70, 72, 83.2},
+  };
+  for (const Case& c : cases) {
+    const pc::SheetPlace place = pc::sheet_place(c.paper);
+    EXPECT_EQ(place.lines, c.lines) << c.paper.name;
+    EXPECT_EQ(place.columns, c.columns) << c.paper.name;
+    EXPECT_DOUBLE_EQ(place.left, c.left) << c.paper.name;
+    EXPECT_DOUBLE_EQ(place.first_baseline, c.first_baseline) << c.paper.name;
+    const double top = std::max(c.paper.top, pc::kLeastMargin), bottom = std::max(c.paper.bottom, pc::kLeastMargin);
+    const double right = std::max(c.paper.right, pc::kLeastMargin);
+    EXPECT_GE(place.first_baseline - pc::kGlyphAscent, top) << c.paper.name;
+    EXPECT_LE(place.first_baseline + (place.lines - 1) * pc::kLineHeight + pc::kGlyphDescent, c.paper.height - bottom)
+        << c.paper.name;
+    EXPECT_LE(place.left + place.columns * pc::kCharacterWidth, c.paper.width - right) << c.paper.name;
+  }
+}
+
+// A print queue's paper is outside input: sizes and margins that make no
+// sheet are not taken.
+TEST(Paper, AQueuesPaperMustHoldASheet) {
+  EXPECT_TRUE(pc::queue_paper("iso_a4_210x297mm", 595, 842, 18, 18, 36, 36));
+  EXPECT_FALSE(pc::queue_paper("none", 0, 842, 0, 0, 0, 0));
+  EXPECT_FALSE(pc::queue_paper("huge", 1e9, 842, 0, 0, 0, 0));
+  EXPECT_FALSE(pc::queue_paper("negative margin", 595, 842, -1, 0, 0, 0));
+  EXPECT_FALSE(pc::queue_paper("all margin", 595, 842, 590, 0, 0, 0));
+  EXPECT_FALSE(pc::queue_paper("no line", 595, 40, 0, 0, 0, 0));
+  EXPECT_FALSE(pc::queue_paper("nan", 595, 842, std::nan(""), 0, 0, 0));
+  ASSERT_TRUE(pc::named_paper("Letter"));
+  EXPECT_EQ(pc::named_paper("Letter")->width, 612);
+  EXPECT_FALSE(pc::named_paper("no such paper"));
+}
+
+// Whether a printer takes PCL as it is, by its device ID's command set.
+TEST(Paper, APrinterThatSpeaksPclByItsDeviceId) {
+  const std::pair<const char*, bool> cases[] = {
+      {"MFG:HP;MDL:HP LaserJet;CMD:PCL;", true},
+      {"MFG:HP;MDL:LaserJet 4000;COMMAND SET:PJL, PCL5E ,POSTSCRIPT;", true},
+      {"cmd:pjl,pcl5c", true},
+      {"MFG:HP;CMD:PJL,PCLXL;", false},  // PCL 6 only: not the PCL of the program
+      {"MFG:Generic;CMD:PJL,PDF;MDL:PDF Printer;", false},
+      {"CMD:POSTSCRIPT;DES:PCL printer;", false},
+      {"", false},
+      {"CMD;PCL", false},
+  };
+  for (const auto& [id, pcl] : cases) EXPECT_EQ(pc::speaks_pcl(id), pcl) << id;
+}
+
+// A document's name as a job's name and a PDF's title: UTF-8 whatever its
+// bytes, cut between characters.
+TEST(Paper, NamesBecomeUtf8) {
+  EXPECT_EQ(pc::as_utf8("ANNUAL.TXT", 255), "ANNUAL.TXT");
+  EXPECT_EQ(pc::as_utf8("caf\xc3\xa9 \xe2\x82\xac", 255), "café €");
+  EXPECT_EQ(pc::as_utf8("\x82t\xe9.TXT", 255), "étΘ.TXT");  // the PC's é and Θ
+  EXPECT_EQ(pc::as_utf8("a\x01\x7f\x1b", 255), "a???");
+  EXPECT_EQ(pc::as_utf8("\xed\xa0\x80", 255), "φáÇ");        // a surrogate is no character
+  EXPECT_EQ(pc::as_utf8("\xc2\x85", 255), "┬à");             // nor a C1 control
+  EXPECT_EQ(pc::as_utf8("ab\xe2\x82\xac", 4), "ab");          // € does not fit in 4 bytes
 }
 
 }  // namespace

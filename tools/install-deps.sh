@@ -19,10 +19,14 @@ package_packages=(dpkg-dev file)
 # The tests: the clang build with its sanitizers and libFuzzer, the test and
 # benchmark libraries, tmux and terminal types for the terminal tests, the
 # manual pages' and the package's checks; a private print server and its
-# queues (cups-daemon, cups-client's lpadmin) and the PDFs' pages and text
-# (poppler-utils) for the print tests.
+# queues (cups-daemon, cups-client's lpadmin), queues of real drivers (cups:
+# the server's sample drivers; cups-filters: the Generic PDF and IPP
+# Everywhere drivers and their filters; ghostscript; printer-driver-cups-pdf:
+# the "print to PDF" driver), the PDFs' pages and text (poppler-utils) and
+# perl (a misbehaving print server, the PDFs' word boxes) for the print
+# tests.
 test_packages=(clang libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term mandoc lintian
-  cups-daemon cups-client poppler-utils)
+  cups-daemon cups-client poppler-utils cups cups-filters ghostscript printer-driver-cups-pdf perl)
 
 usage() { echo "usage: $0 [build|package|test] | --list build|package|test" >&2; exit 2; }
 list=false

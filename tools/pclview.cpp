@@ -1,10 +1,11 @@
 // pclview: the pages of a captured printer stream, as a PCL printer would
 // put them out, shown as plain text or written as a PDF.
-//   pclview [--text | --pdf] [-o OUT] [FILE]
+//   pclview [--text | --pdf] [--paper NAME] [-o OUT] [FILE]
 //   pclview --help | --version
 // For example: LPT1=/tmp/pages.pcl headscan; pclview /tmp/pages.pcl
 // The stream is read and drawn a sheet at a time: memory does not grow
-// with its length. Exit status: 0 done, 1 the input cannot be read or the
+// with its length, but for the few dozen bytes cairo keeps for each page of
+// a PDF until it ends. Exit status: 0 done, 1 the input cannot be read or the
 // output made or written, 2 a wrong argument.
 #include <getopt.h>
 #include <unistd.h>
@@ -14,9 +15,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/paper/paper_size.h"
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/pdf_sheets.h"
@@ -25,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: pclview [--text | --pdf] [-o OUT] [FILE]\n";
+constexpr const char* kUsage = "Usage: pclview [--text | --pdf] [--paper NAME] [-o OUT] [FILE]\n";
 constexpr size_t kChunk = 64 * 1024;
 
 std::string help_text() {
@@ -39,8 +42,10 @@ std::string help_text() {
          "\n"
          "      --text         end each page with a form feed instead of beginning it\n"
          "                     with a page line (for lp, enscript, a pager that pages)\n"
-         "      --pdf          write a PDF: the text in a monospaced font, underlines\n"
+         "      --pdf          write a PDF: the text in DejaVu Sans Mono, underlines\n"
          "                     drawn, 10 characters and 6 lines per inch\n"
+         "      --paper=NAME   the sheets' paper: a4, letter, legal, a5, ... (libpaper's\n"
+         "                     names) instead of the system's\n"
          "  -o, --output=OUT   write to OUT instead of standard output\n"
          "  -h, --help         show this help and exit\n"
          "      --version      show the version and exit\n"
@@ -48,7 +53,8 @@ std::string help_text() {
          "The paper is the system's (PAPERSIZE, /etc/papersize), here " +
          pc::visible_text(paper.name) + ": " + std::to_string(pc::sheet_lines(paper)) + " lines of " +
          std::to_string(pc::sheet_columns(paper)) +
-         " columns.\n"
+         " columns,\n"
+         "inside margins of at least a quarter inch.\n"
          "A page that runs past its last line goes on to the next sheet, as the\n"
          "printer ejects it by itself; in the PDF, a line longer than the sheet is\n"
          "wide goes on in the next line.\n"
@@ -84,13 +90,14 @@ int show_and_exit(const std::string& text) {
 struct Options {
   bool form_feeds = false;
   bool pdf = false;
+  std::optional<pc::Paper> paper;
   const char* output = nullptr;
   const char* file = nullptr;
 };
 
 int convert(const Options& o) {
   std::string problem;
-  const pc::Paper paper = pc::system_paper(problem);
+  const pc::Paper paper = o.paper ? *o.paper : pc::system_paper(problem);
   if (!problem.empty()) std::fprintf(stderr, "pclview: %s\n", pc::visible_text(problem).c_str());
 
   const bool from_stdin = !o.file || std::strcmp(o.file, "-") == 0;
@@ -112,7 +119,15 @@ int convert(const Options& o) {
     return write_errno == 0;
   };
   std::unique_ptr<pc::PdfSheets> pdf;
-  if (o.pdf) pdf = std::make_unique<pc::PdfSheets>(paper, write);
+  if (o.pdf) {
+    pdf = std::make_unique<pc::PdfSheets>(paper, write);
+    if (!pdf->font_problem().empty()) std::fprintf(stderr, "pclview: %s\n", pdf->font_problem().c_str());
+    // The PDF is titled with the stream's file name, for a reader's window.
+    if (!from_stdin) {
+      const char* slash = std::strrchr(o.file, '/');
+      pdf->set_title(pc::as_utf8(slash ? slash + 1 : o.file, 1000));
+    }
+  }
   std::string text;
   long number = 0;
   const pc::SheetBreak style = o.form_feeds ? pc::SheetBreak::FormFeed : pc::SheetBreak::PageLine;
@@ -159,10 +174,11 @@ int convert(const Options& o) {
 }
 
 int run(int argc, char** argv) {
-  enum { kText = 256, kPdf, kVersion };
+  enum { kText = 256, kPdf, kPaper, kVersion };
   static const option longs[] = {
       {"text", no_argument, nullptr, kText},       {"pdf", no_argument, nullptr, kPdf},
-      {"output", required_argument, nullptr, 'o'}, {"help", no_argument, nullptr, 'h'},
+      {"output", required_argument, nullptr, 'o'}, {"paper", required_argument, nullptr, kPaper},
+      {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0},
   };
   Options o;
@@ -183,6 +199,10 @@ int run(int argc, char** argv) {
         break;
       case 'o':
         o.output = optarg;
+        break;
+      case kPaper:
+        o.paper = pc::named_paper(optarg);
+        if (!o.paper) return wrong_argument("unknown paper size '" + pc::visible_text(optarg) + "'");
         break;
       case ':':
         return wrong_argument("option '" + pc::visible_text(argv[optind - 1]) + "' needs a value");

@@ -1,9 +1,14 @@
 #include "platform/paper/pdf_sheets.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <strings.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -12,10 +17,24 @@ namespace pc {
 
 namespace {
 
-// Where the text of a row stands in its 12 points, and the underline below.
-constexpr double kBaseline = 9.5;
+constexpr const char* kFont = "DejaVu Sans Mono";
+constexpr const char* kAnyMonospace = "monospace";
+// The underline, below the baseline.
 constexpr double kUnderlineDrop = 1.6;
 constexpr double kUnderlineWeight = 0.6;
+
+// The transparency group cairo gives every page, as it writes it. Print
+// chains keep it (pdftopdf), and Ghostscript's PostScript and PDF writers
+// then draw the whole page as an image: the text is gone. The page draws
+// nothing that needs a group, so it is blanked on its way out; blanks of its
+// length keep every offset the file's cross-reference table gives.
+constexpr std::string_view kPageGroup =
+    "   /Group <<\n"
+    "      /Type /Group\n"
+    "      /S /Transparency\n"
+    "      /I true\n"
+    "      /CS /DeviceRGB\n"
+    "   >>\n";
 
 bool blank(const SheetCell& c) { return c.byte == ' ' && !c.underlined; }
 
@@ -26,29 +45,44 @@ size_t used_cells(const SheetLine& l) {
   return end;
 }
 
+// The family fontconfig gives for `family`, and the face to draw it with.
+cairo_font_face_t* matched_face(const char* family, std::string& matched) {
+  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (!want) return nullptr;
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  FcPattern* got = FcFontMatch(nullptr, want, &result);
+  FcPatternDestroy(want);
+  if (!got) return nullptr;
+  FcChar8* name = nullptr;
+  if (FcPatternGetString(got, FC_FAMILY, 0, &name) == FcResultMatch && name)
+    matched = reinterpret_cast<const char*>(name);
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(got);
+  FcPatternDestroy(got);  // the face holds its own reference
+  return face;
+}
+
 }  // namespace
 
 PdfSheets::PdfSheets(const Paper& paper, Write write)
-    : paper_(paper), lines_(sheet_lines(paper)), columns_(sheet_columns(paper)), write_(std::move(write)) {
-  const auto put = [](void* self, const unsigned char* data, unsigned int n) {
+    : paper_(paper), place_(sheet_place(paper)), write_(std::move(write)) {
+  const auto sink = [](void* self, const unsigned char* data, unsigned int n) {
     auto* me = static_cast<PdfSheets*>(self);
     bool ok = false;
     try {
-      ok = !me->write_failed_ && me->write_(data, n);
+      ok = !me->write_failed_ && me->put(data, n);
     } catch (...) {
       ok = false;  // nothing may leave through cairo
     }
     me->write_failed_ = !ok;
     return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
   };
-  surface_ = cairo_pdf_surface_create_for_stream(put, this, paper_.width, paper_.height);
+  surface_ = cairo_pdf_surface_create_for_stream(sink, this, paper_.width, paper_.height);
+  // PDF 1.4 has no object streams: the pages' dictionaries stay plain text.
+  cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_4);
   cr_ = cairo_create(surface_);
-  cairo_select_font_face(cr_, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  // The size at which the font's characters are 1/10 inch wide.
-  cairo_set_font_size(cr_, 1);
-  cairo_text_extents_t e{};
-  cairo_text_extents(cr_, "0", &e);
-  cairo_set_font_size(cr_, e.x_advance > 0 ? kCharacterWidth / e.x_advance : 12);
+  choose_font();
   cairo_set_source_rgb(cr_, 0, 0, 0);
 }
 
@@ -57,6 +91,42 @@ PdfSheets::~PdfSheets() {
   finish(ignored);
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
+}
+
+// DejaVu Sans Mono by name: "monospace" may be another font on the machine.
+// Its characters 1/10 inch wide, and no taller than a line may reach.
+void PdfSheets::choose_font() {
+  std::string family;
+  cairo_font_face_t* face = matched_face(kFont, family);
+  if (!face || strcasecmp(family.c_str(), kFont) != 0) {
+    if (face) cairo_font_face_destroy(face);
+    std::string instead;
+    face = matched_face(kAnyMonospace, instead);
+    font_problem_ = std::string("the font ") + kFont + " (fonts-dejavu-core) is not installed; the PDF is in " +
+                    (instead.empty() ? "the default font" : instead);
+  }
+  if (face) {
+    cairo_set_font_face(cr_, face);
+    cairo_font_face_destroy(face);  // the context holds it
+  } else {
+    cairo_select_font_face(cr_, kAnyMonospace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  }
+  cairo_set_font_size(cr_, 1);
+  cairo_text_extents_t e{};
+  cairo_text_extents(cr_, "0", &e);
+  cairo_font_extents_t f{};
+  cairo_font_extents(cr_, &f);
+  const double across = e.x_advance > 0 ? kCharacterWidth / e.x_advance : 12;
+  double up = across;
+  if (f.ascent > 0) up = std::min(up, kGlyphAscent / f.ascent);
+  if (f.descent > 0) up = std::min(up, kGlyphDescent / f.descent);
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, across, up);
+  cairo_set_font_matrix(cr_, &m);
+}
+
+void PdfSheets::set_title(const std::string& title) {
+  if (!finished_) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
 }
 
 void PdfSheets::add(const Sheet& sheet) {
@@ -69,11 +139,11 @@ void PdfSheets::add(const Sheet& sheet) {
     const size_t end = used_cells(l);
     size_t from = 0;
     do {  // an empty line takes its row too
-      if (row == lines_) {
+      if (row == place_.lines) {
         next_page();
         row = 0;
       }
-      const size_t to = std::min(end, from + static_cast<size_t>(columns_));
+      const size_t to = std::min(end, from + static_cast<size_t>(place_.columns));
       draw_row(l, from, to, row++);
       from = to;
     } while (from < end);
@@ -88,8 +158,8 @@ void PdfSheets::next_page() {
 
 void PdfSheets::draw_row(const SheetLine& line, size_t from, size_t to, int row) {
   if (from == to) return;
-  const double left = kSideMargin;
-  const double baseline = kTopMargin + row * kLineHeight + kBaseline;
+  const double left = place_.left;
+  const double baseline = place_.first_baseline + row * kLineHeight;
   text_.clear();
   for (size_t c = from; c < to; ++c) {
     const uint8_t b = line[c].byte;
@@ -110,14 +180,34 @@ void PdfSheets::draw_row(const SheetLine& line, size_t from, size_t to, int row)
   cairo_fill(cr_);
 }
 
+// cairo's bytes, without the pages' groups. What could be the start of a
+// group waits for the bytes after it.
+bool PdfSheets::put(const unsigned char* data, size_t n) {
+  held_.append(reinterpret_cast<const char*>(data), n);
+  for (size_t at = 0; (at = held_.find(kPageGroup, at)) != std::string::npos; at += kPageGroup.size())
+    held_.replace(at, kPageGroup.size(), kPageGroup.size(), ' ');
+  size_t keep = std::min(held_.size(), kPageGroup.size() - 1);
+  while (keep > 0 && held_.compare(held_.size() - keep, keep, kPageGroup.substr(0, keep)) != 0) --keep;
+  const size_t out = held_.size() - keep;
+  const bool ok = pass_on(held_.data(), out);
+  held_.erase(0, out);
+  return ok;
+}
+
+bool PdfSheets::pass_on(const char* data, size_t n) {
+  return n == 0 || write_(reinterpret_cast<const unsigned char*>(data), n);
+}
+
 bool PdfSheets::finish(std::string& why) {
   if (!finished_) {
     finished_ = true;
     cairo_surface_finish(surface_);
+    if (!write_failed_ && !pass_on(held_.data(), held_.size())) write_failed_ = true;
+    held_.clear();
   }
   cairo_status_t status = cairo_status(cr_);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface_);
-  if (status == CAIRO_STATUS_SUCCESS) return true;
+  if (status == CAIRO_STATUS_SUCCESS && !write_failed_) return true;
   why = write_failed_ ? "the PDF could not be written" : std::string("cairo: ") + cairo_status_to_string(status);
   return false;
 }

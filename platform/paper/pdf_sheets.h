@@ -1,12 +1,17 @@
-// Sheets as a PDF, drawn with cairo: each sheet a page of the paper, in a
-// monospaced font that fontconfig finds ("monospace": DejaVu Sans Mono from
-// fonts-dejavu-core), at PCL's 10 characters and 6 lines per inch, with
-// underlines drawn. The text is real text: a PDF reader searches and copies
-// it.
+// Sheets as a PDF, drawn with cairo: each sheet a page of the paper, in
+// DejaVu Sans Mono (fonts-dejavu-core; fontconfig's "monospace" when it is
+// not installed, and font_problem() says so), at PCL's 10 characters and 6
+// lines per inch inside the paper's margins (paper_size.h), with underlines
+// drawn. The text is real text, in embedded fonts: a PDF reader searches and
+// copies it, and so do print chains that turn it into PostScript or another
+// PDF, since no page is a transparency group (which Ghostscript's writers
+// draw as an image).
 //
 // Nothing printed is lost: a line longer than the sheet is wide goes on in
 // the next line, and lines that no longer fit on the sheet go on to a page
 // of their own, as many as they need.
+//
+// Memory: cairo keeps a few dozen bytes for every page until the PDF ends.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +37,8 @@ class PdfSheets {
   PdfSheets(const PdfSheets&) = delete;
   PdfSheets& operator=(const PdfSheets&) = delete;
 
+  // The document's title (UTF-8), before finish().
+  void set_title(const std::string& title);
   void add(const Sheet& sheet);
   // Ends the PDF (a PDF without a sheet gets one blank page, as a PDF
   // needs one); false, with the reason, when it could not be made or
@@ -39,14 +46,18 @@ class PdfSheets {
   bool finish(std::string& why);
 
   long pages() const { return pages_; }
+  // Set when the PDF is not in DejaVu Sans Mono: what it is in, and why.
+  const std::string& font_problem() const { return font_problem_; }
 
  private:
+  void choose_font();
   void next_page();
   void draw_row(const SheetLine& line, size_t from, size_t to, int row);
+  bool put(const unsigned char* data, size_t n);
+  bool pass_on(const char* data, size_t n);
 
   Paper paper_;
-  int lines_;
-  int columns_;
+  SheetPlace place_;
   Write write_;
   cairo_surface_t* surface_ = nullptr;
   cairo_t* cr_ = nullptr;
@@ -54,6 +65,8 @@ class PdfSheets {
   bool write_failed_ = false;
   long pages_ = 0;
   std::string text_;  // a row's characters, kept for its capacity
+  std::string held_;  // the PDF's last bytes, until they cannot begin a page's group
+  std::string font_problem_;
 };
 
 // Gives back what cairo and fontconfig keep for the whole process (fonts,

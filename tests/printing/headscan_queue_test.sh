@@ -6,7 +6,8 @@
 # one sheet per document, whose text has each heading that pclview shows
 # for it. pclview --pdf of the file has a sheet for each page, with its
 # text. At its end the program says where its pages went. Ctrl-C while the
-# server does not answer ends the program without waiting for the answer.
+# server does not answer, or trickles its answer, ends the program without
+# waiting for the answer.
 # $1: the build directory.
 set -euo pipefail
 
@@ -21,6 +22,7 @@ demo=$(cd "$here/../../demo" && pwd)
 tmux_test headscan_queue
 . "$here/print_server.sh"
 . "$here/../tools/pdf_text.sh"
+. "$here/scan_lib.sh"
 trap 'stop_print_server; tmux_cleanup' EXIT
 start_print_server || { echo "FAIL: the print server does not start"; exit 1; }
 export HOME=$work/home PAPERSIZE=a4
@@ -29,23 +31,6 @@ mkdir -p "$HOME"
 drive=$work/c
 mkdir "$drive"
 cp "$demo"/XDAT115.TXT "$demo"/XDAT116.TXT "$demo"/documents/*.TXT "$drive"/
-
-# scan NAME LPT1: every file of the directory printed, then Esc.
-scan() {
-  local name=$1 lpt1=$2
-  start_session "$name" "$drive" \
-    "CUPS_SERVER='$CUPS_SERVER' HOME='$HOME' LPT1='$lpt1' '$bin' 2>'$work/$name.err'; echo \$? >'$work/$name.rc'"
-  expect_row "$name" 20 "Press ENTER When Ready" "$name: home menu"
-  tmx send-keys -t "$name" Enter
-  expect_row "$name" 21 "Enter Number of Files To Scan" "$name: scan menu"
-  tmx send-keys -t "$name" 0 Enter
-  expect_row "$name" 22 "Unable to Open File" "$name: the directory scanned"
-  tmx send-keys -t "$name" Enter
-  expect_row "$name" 20 "Press ENTER When Ready" "$name: back home"
-  tmx send-keys -t "$name" Escape
-  wait_for pane_dead "$name" && pass "$name: Esc ends the program" || fail "$name: still running after Esc"
-  [[ $(rc_of "$name") == 0 ]] || fail "$name: exit code $(rc_of "$name")"
-}
 
 scan file "$work/pages.pcl"
 pages=$("$pclview" "$work/pages.pcl")
@@ -103,6 +88,38 @@ else
   fail "hung: the program never asked the print server"
 fi
 kill -CONT "$server_pid"
+
+# A server that trickles its answer, a byte every 50 ms: the screen follows
+# a resize, the first Ctrl-C still ends the program at once, and the end
+# says why.
+perl "$here/fake_server.pl" trickle "$work/trickle.sock" &
+fake_pid=$!
+trap 'kill $fake_pid 2>/dev/null || true; stop_print_server; tmux_cleanup' EXIT
+wait_for test -S "$work/trickle.sock" || fail "the trickling server does not listen"
+start_session trickle "$drive" \
+  "CUPS_SERVER='$work/trickle.sock' HOME='$HOME' LPT1=cups:RAW '$bin' 2>'$work/trickle.err'; echo \$? >'$work/trickle.rc'"
+expect_row trickle 20 "Press ENTER When Ready" "trickle: home menu"
+tmx send-keys -t trickle Enter
+expect_row trickle 21 "Enter Number of Files To Scan" "trickle: scan menu"
+tmx send-keys -t trickle 0 Enter
+if wait_for test -e "$work/trickle.sock.answering"; then
+  # The screen is kept current meanwhile: a window made too small gets its
+  # notice.
+  tmx resize-window -t trickle -x 80 -y 24
+  wait_for screen_has trickle "Terminal too small" && pass "trickle: the screen follows a resize while the program waits" \
+    || fail "trickle: no redraw after a resize: $(pane trickle)"
+  tmx resize-window -t trickle -x 80 -y 25
+  tmx send-keys -t trickle C-c
+  if wait_for pane_dead trickle &&
+     err_has trickle "the program was ended before the print server $work/trickle.sock answered"; then
+    pass "trickle: Ctrl-C while the server trickles its answer ends the program at once"
+  else
+    fail "trickle: after Ctrl-C: $(cat "$work/trickle.err")"
+  fi
+else
+  fail "trickle: the program never asked the server"
+fi
+kill $fake_pid 2>/dev/null || true
 
 # The file's pages as a PDF: a sheet per page, with its text.
 "$pclview" --pdf -o "$work/pages.pdf" "$work/pages.pcl"

@@ -5,7 +5,9 @@
 # finds it (LPDEST, PRINTER, the server's default), also for LPT1 unset;
 # and the failures: no such queue (or a name no queue can have), a job
 # refused, the server gone in the middle of the run, a server that does not
-# answer. Whatever a queue did
+# answer, one that trickles its answer, closes the connection, answers
+# with a web page or refuses (fake_server.pl), a socket nobody listens on,
+# a full /tmp. Whatever a queue did
 # not take is in the fallback file, byte for byte, the message names the
 # queue and the server's reason, and nothing hangs.
 # $1: the build directory.
@@ -16,7 +18,8 @@ probe=$build/tests/lpt1_probe
 work=$(mktemp -d "${TMPDIR:-/tmp}/print_queue_test.XXXXXX")
 . "$(dirname "$0")/../terminal/tmux_lib.sh"
 . "$(dirname "$0")/print_server.sh"
-trap 'stop_print_server; rm -rf "$work"' EXIT
+fakes=()
+trap 'stop_print_server; for f in "${fakes[@]}"; do kill "$f" 2>/dev/null; done; rm -rf "$work"' EXIT
 
 start_print_server || { echo "FAIL: the print server does not start"; exit 1; }
 export HOME=$work/home
@@ -52,6 +55,16 @@ if [ $rc -eq 0 ] && [ "$(new_jobs RAW "$before" | wc -l)" -eq 3 ] &&
 else
   fail "raw queue: rc=$rc, jobs: $(new_jobs RAW "$before" | wc -l), said: $(cat "$work/said")"
 fi
+# Jobs are named for the document of their page, and its page when it goes
+# on past a form feed; a page of no document by its number in the run.
+titles() { sort -n "$work/out/$1/.titles" | tail -n "$2" | cut -d' ' -f2- | paste -sd'|'; }
+[ "$(titles RAW 3)" = "lpt1_probe: page 1|lpt1_probe: page 2|lpt1_probe: page 3" ] &&
+  pass "jobs of no document are named by their page" || fail "job names: $(titles RAW 3)"
+before=$(job_count RAW)
+probe cups:RAW --name 'REPORT.TXT' "$work/p1" "$work/p2" --name $'\xc9T\x01\xe2\x82\xac.TXT' "$work/p1"
+wait_for_jobs RAW $((before + 3))
+[ "$(titles RAW 3)" = "lpt1_probe: REPORT.TXT|lpt1_probe: REPORT.TXT, page 2|lpt1_probe: ╔T?€.TXT" ] &&
+  pass "jobs are named for their document, its page, a name's bytes as UTF-8" || fail "job names: $(titles RAW 3)"
 
 before=$(job_count PDFQ)
 probe cups:PDFQ "$work/p1" "$work/p2"
@@ -138,6 +151,79 @@ kill -STOP "$server_pid"
 probe cups:RAW "$work/p1"
 kill -CONT "$server_pid"
 check_fallback "a server that does not answer" "$work/p1" "did not answer within 10 seconds"
+
+
+# Servers that misbehave, all at once: each case's probes, with LPT1 naming
+# a queue and unset, run side by side, each with a home of its own. A
+# server that trickles its answer (a byte every 50 ms) has ten seconds by
+# the clock; every failure says its real cause, and for LPT1 unset why no
+# queue was used.
+here=$(cd "$(dirname "$0")" && pwd)
+cases=("trickle:did not answer within 10 seconds" "close:closed the connection without an answer"
+  "html:gave an answer that is not IPP (text/html)" "forbid:client-error-forbidden")
+for c in "${cases[@]}"; do
+  mode=${c%%:*}
+  perl "$here/fake_server.pl" "$mode" "$work/$mode.sock" &
+  fakes+=($!)
+done
+probes=()
+for c in "${cases[@]}"; do
+  mode=${c%%:*}
+  wait_seconds 60 test -S "$work/$mode.sock" || fail "the fake server $mode does not listen"
+  for lpt1 in cups:RAW ""; do
+    home=$work/home-$mode${lpt1:+-queue}
+    mkdir -p "$home"
+    env HOME="$home" CUPS_SERVER="$work/$mode.sock" ${lpt1:+"LPT1=$lpt1"} timeout 120 "$probe" "$work/p1" \
+      >"$home/said" 2>&1 &
+    probes+=($!)
+  done
+done
+wait "${probes[@]}"
+for c in "${cases[@]}"; do
+  mode=${c%%:*} reason=${c#*:}
+  for lpt1 in cups:RAW ""; do
+    home=$work/home-$mode${lpt1:+-queue}
+    expected="LPT1: the print queue RAW cannot be used: "
+    [ -n "$lpt1" ] || expected="LPT1: no print queue was used: the default print queue could not be looked up: "
+    if grep -qF -- "$expected" "$home/said" && grep -qF -- "$reason" "$home/said" &&
+       cmp -s "$home/LPT1.PCL" "$work/p1"; then
+      pass "a server that does $mode, LPT1=${lpt1:-(unset)}: the page is in LPT1.PCL, and the message says why"
+    else
+      fail "a server that does $mode, LPT1=${lpt1:-(unset)}: said: $(cat "$home/said")"
+    fi
+  done
+done
+
+# A socket nobody listens on any more, and a queue name that begins with /.
+perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Type => SOCK_STREAM, Local => $ARGV[0], Listen => 1) or die' \
+  "$work/stale.sock"
+with=("CUPS_SERVER=$work/stale.sock")
+probe cups:RAW "$work/p1"
+check_fallback "a socket nobody listens on" "$work/p1" "cannot be reached: Connection refused"
+with=()
+probe cups:/RAW "$work/p1"
+check_fallback "cups:/RAW" "$work/p1" '"/RAW" is not the name of a print queue'
+
+# A full /tmp (a small file system over it, in a mount namespace of the
+# probe's own, where the test's files are mounted back in place through
+# /mnt): nothing can be held for the queue, so the pages go to the
+# fallback file, every byte.
+if [ -d /mnt ] && unshare -m true 2>/dev/null; then
+  rm -f "$fallback"
+  env -u TMPDIR LPT1=cups:RAW unshare -m sh -c '
+    mount --bind "$0" /mnt && mount -t tmpfs -o size=16k tmpfs /tmp && mkdir -p "$0" && mount --bind /mnt "$0" ||
+      exit 99
+    head -c 1048576 /dev/zero >/tmp/fill 2>/dev/null
+    exec timeout 120 "$1" "$2" "$3"' "$work" "$probe" "$work/p1" "$work/p2" >"$work/said" 2>&1
+  rc=$?
+  if [ $rc -eq 99 ]; then
+    echo "skipped: a full /tmp: no file system can be mounted here"
+  else
+    check_fallback "a full /tmp" <(cat "$work/p1" "$work/p2") "cannot be kept in a temporary file: No space left on device"
+  fi
+else
+  echo "skipped: a full /tmp: no mount namespace can be made here"
+fi
 
 [ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
 exit $((fails > 0))

@@ -4,7 +4,8 @@
 //   lpt1_probe ARG...
 // Each FILE argument is printed byte by byte and then flushed, as before a
 // key wait; "--wait PATH" waits (at most a minute) until PATH exists, so
-// that a test can stop the print server between two pages. At the end the
+// that a test can stop the print server between two pages; "--name DOC"
+// says that the page printed next is the document DOC's. At the end the
 // port finishes, and what it says is written on standard output.
 #include <unistd.h>
 
@@ -28,6 +29,10 @@ int main(int argc, char** argv) {
         const timespec pause{0, 100'000'000};
         nanosleep(&pause, nullptr);
       }
+      continue;
+    }
+    if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
+      port.name_page(argv[++i]);
       continue;
     }
     std::ifstream in(argv[i], std::ios::binary);

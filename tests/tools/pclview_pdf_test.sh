@@ -5,8 +5,11 @@
 # stream without a form feed, a page of 300 lines, a line of 700
 # characters (in the PDF it goes on in the next lines), underlines (drawn:
 # dark pixels under the underlined characters only, pdftoppm), every code
-# page 437 character above 127; the paper from PAPERSIZE; --text with form
-# feeds; the output's errors.
+# page 437 character above 127; the paper from PAPERSIZE (set but empty:
+# the paper file's) or --paper; no page a transparency group; the title;
+# DejaVu Sans Mono by name where fontconfig's monospace is another font,
+# and the word on standard error without it; --text with form feeds; the
+# output's errors.
 # Usage: pclview_pdf_test.sh PCLVIEW
 set -u
 pclview=${1:?usage: pclview_pdf_test.sh PCLVIEW}
@@ -51,12 +54,12 @@ printf '\f' >>"$work/long_page"
 same_sheets page_of_300_lines "$work/long_page" 5
 [ "$(text_page "$("$pclview" "$work/long_page")" 2 | head -n 1)" = "line 61" ] || fail "sheet 2 does not begin with line 61"
 
-# A line of 700 characters: 81 columns a line on Letter, nothing lost.
+# A line of 700 characters: 80 columns a line on Letter, nothing lost.
 line=$(for i in $(seq 1 70); do printf '%09d ' "$i"; done)
 printf '%s\r\nafter\f' "$line" >"$work/long_line"
 "$pclview" --pdf -o "$work/long_line.pdf" "$work/long_line"
 read_back=$(sheet_text "$work/long_line.pdf" 1)
-expected=$(fold -w 81 <<<"$line" | sed 's/ *$//'; echo after)
+expected=$(fold -w 80 <<<"$line" | sed 's/ *$//'; echo after)
 if [ "$(page_count "$work/long_line.pdf")" = 1 ] && [ "$read_back" = "$expected" ]; then
   pass "a line of 700 characters goes on in the next lines"
 else
@@ -76,10 +79,10 @@ fi
 
 # Underlines: dark under the underlined word, light under the others (at
 # 144 dots per inch, the band from 1 to 3 points below the baseline of line
-# 0: 36 + 9.5 points down; characters 10 points wide from 12 points in).
+# 0: 36 + 9.5 points down; characters 7.2 points wide from 18 points in).
 printf 'NAME \x1b&d0DREPORT\x1b&d@ END\f' >"$work/underline"
 same_sheets underlines "$work/underline" 1
-pdftoppm -gray -r 144 -x 24 -y 94 -W 240 -H 4 "$work/underlines.pdf" >"$work/band.pgm" 2>/dev/null
+pdftoppm -gray -r 144 -x 36 -y 94 -W 240 -H 4 "$work/underlines.pdf" >"$work/band.pgm" 2>/dev/null
 # The darkest pixel under each character's cell, as 0 (black) to 255.
 darkest=$(perl -0777 -ne 'my ($w, $h, $px) = /^P5\s+(\d+)\s+(\d+)\s+\d+\s(.*)$/s or die;
   for my $c (0 .. 15) { my $m = 255; for my $y (0 .. $h - 1) { for my $x ($c * 14.4 + 2 .. $c * 14.4 + 12) {
@@ -118,6 +121,61 @@ if [ $rc -eq 0 ] && grep -q '"no such paper".*not known; Letter is used' "$work/
   pass "an unknown PAPERSIZE is said, and Letter used"
 else
   fail "unknown PAPERSIZE: rc=$rc, err=[$(cat "$work/err")]"
+fi
+
+# PAPERSIZE set but empty is unset: the paper file's paper; --paper names
+# another, and a name libpaper does not know is a wrong argument.
+echo a4 >"$work/papersize"
+PAPERSIZE= PAPERCONF=$work/papersize "$pclview" --pdf -o "$work/empty-setting.pdf" "$work/no_ff" 2>"$work/err"
+pdfinfo "$work/empty-setting.pdf" | grep -q "^Page size: *595.276 x 841.89 pts" && [ ! -s "$work/err" ] &&
+  pass "PAPERSIZE= takes the paper file's A4" || fail "PAPERSIZE=: $(pdfinfo "$work/empty-setting.pdf" | grep 'Page size'), err=[$(cat "$work/err")]"
+PAPERSIZE=a4 "$pclview" --pdf --paper legal -o "$work/legal.pdf" "$work/no_ff"
+pdfinfo "$work/legal.pdf" | grep -q "^Page size: *612 x 1008 pts" && pass "--paper legal" \
+  || fail "--paper legal: $(pdfinfo "$work/legal.pdf" | grep 'Page size')"
+"$pclview" --pdf --paper 'no such' -o "$work/none.pdf" "$work/no_ff" 2>"$work/err"
+[ $? -eq 2 ] && grep -q "unknown paper size 'no such'" "$work/err" && [ ! -e "$work/none.pdf" ] &&
+  pass "--paper with an unknown name: status 2" || fail "--paper 'no such': err=[$(cat "$work/err")]"
+
+# No page is a transparency group (print chains would draw it as an image),
+# and the PDF is titled with the stream's file name.
+pdf=$work/page_of_300_lines.pdf
+if [ "$(page_count "$pdf")" = 5 ] && ! grep -aq '/S /Transparency' "$pdf"; then pass "no page is a transparency group"
+else fail "the pages are transparency groups: $(grep -ac '/S /Transparency' "$pdf")"; fi
+[ "$(pdfinfo "$pdf" | sed -n 's/^Title: *//p')" = "long_page" ] && pass "titled with the file's name" \
+  || fail "title: $(pdfinfo "$pdf" | grep Title)"
+
+# The font: DejaVu Sans Mono also where fontconfig's monospace is another
+# font; where DejaVu Sans Mono is not installed, that other font and a
+# word on standard error.
+other=$(fc-list :spacing=mono file family | grep -v DejaVu | head -n 1)
+if [ -z "$other" ] || ! fc-list "DejaVu Sans Mono" | grep -q .; then
+  echo "skipped: the font: needs DejaVu Sans Mono and another monospaced font"
+else
+  other_file=${other%%:*} other_family=$(sed 's/^[^:]*: *//; s/,.*//' <<<"$other")
+  fonts() {
+    cat >"$work/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  $1
+  <dir>$(dirname "$other_file")</dir>
+  <cachedir>$work/font-cache</cachedir>
+  <alias binding="strong"><family>monospace</family><prefer><family>$other_family</family></prefer></alias>
+</fontconfig>
+CONF
+    FONTCONFIG_FILE=$work/fonts.conf "$pclview" --pdf -o "$work/font.pdf" "$work/no_ff" 2>"$work/err"
+    pdffonts "$work/font.pdf" | awk 'NR > 2 {print $1}' | sed 's/^[A-Z]*+//' | sort -u | paste -sd' '
+  }
+  got=$(fonts "<dir>$(dirname "$(fc-match -f '%{file}' 'DejaVu Sans Mono')")</dir>")
+  [ "$got" = DejaVuSansMono ] && [ ! -s "$work/err" ] && pass "DejaVu Sans Mono, where monospace is $other_family" \
+    || fail "with $other_family as monospace: fonts [$got], err=[$(cat "$work/err")]"
+  got=$(fonts "")
+  if [ "$got" != DejaVuSansMono ] && [ -n "$got" ] &&
+     grep -qF "pclview: the font DejaVu Sans Mono (fonts-dejavu-core) is not installed; the PDF is in $other_family" "$work/err"; then
+    pass "without DejaVu Sans Mono: $got, and a word on standard error"
+  else
+    fail "without DejaVu Sans Mono: fonts [$got], err=[$(cat "$work/err")]"
+  fi
 fi
 
 # --text: a form feed ends each page, and no page line is written.
