@@ -1,5 +1,7 @@
 #include "launch/run_on_terminal.h"
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +44,9 @@ int answered(const ProgramInfo& program) {
 }  // namespace
 
 int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std::function<void(App&)>& body) {
+  // A file size limit is then a write that fails, as on a full disk: the
+  // terminal is handed back and the user told.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc > 1) {
     const std::string_view arg = argv[1];
     if (argc == 2 && (arg == "--help" || arg == "-h")) {

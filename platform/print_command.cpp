@@ -62,7 +62,7 @@ std::string PrintCommand::start() {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return errno_text(errno);
   // The program learns of a reader that has gone away from EPIPE; the
-  // command gets SIGPIPE back below.
+  // command gets SIGPIPE back below, and SIGXFSZ, which the program ignores.
   signal(SIGPIPE, SIG_IGN);
   output_ = std::tmpfile();
   posix_spawn_file_actions_t actions;
@@ -77,6 +77,7 @@ std::string PrintCommand::start() {
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
