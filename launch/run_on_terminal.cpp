@@ -1,6 +1,7 @@
 #include "launch/run_on_terminal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -106,6 +107,9 @@ int run_with_terminal(const ProgramInfo& program, const CommandLine& line, const
 }
 
 int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std::function<void(App&)>& body) {
+  // A file size limit is then a write that fails, as on a full disk: the
+  // terminal is handed back and the user told.
+  signal(SIGXFSZ, SIG_IGN);
   const ParsedCommandLine parsed = parse_command_line(argc, argv);
   if (!parsed.error.empty()) {
     std::fprintf(stderr, "%s: %s\n", program.name, parsed.error.c_str());

@@ -1,5 +1,6 @@
 #include "platform/host_write.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,14 +13,13 @@ namespace {
 
 constexpr int kWaitSliceMs = 100;
 
-}  // namespace
-
-std::string errno_text(int e) { return std::strerror(e); }
-
-Written write_all(int fd, const uint8_t* data, size_t n, const std::function<bool()>& wait) {
+// Moves n bytes to fd, step(done) at a time (a write or a splice of what
+// is left), with the waits write_all describes.
+template <typename Step>
+Written move_all(int fd, size_t n, const std::function<bool()>& wait, Step step) {
   Written w;
   while (w.bytes < n) {
-    const ssize_t r = ::write(fd, data + w.bytes, n - w.bytes);
+    const ssize_t r = step(w.bytes);
     if (r > 0) {
       w.bytes += static_cast<size_t>(r);
       continue;
@@ -40,6 +40,21 @@ Written write_all(int fd, const uint8_t* data, size_t n, const std::function<boo
     return w;
   }
   return w;
+}
+
+}  // namespace
+
+std::string errno_text(int e) { return std::strerror(e); }
+
+Written write_all(int fd, const uint8_t* data, size_t n, const std::function<bool()>& wait) {
+  return move_all(fd, n, wait, [&](size_t done) { return ::write(fd, data + done, n - done); });
+}
+
+Written splice_all(int from, off_t at, int pipe, size_t n, const std::function<bool()>& wait) {
+  return move_all(pipe, n, wait, [&](size_t done) {
+    loff_t off = at + static_cast<off_t>(done);
+    return ::splice(from, &off, pipe, nullptr, n - done, SPLICE_F_NONBLOCK);
+  });
 }
 
 }  // namespace pc

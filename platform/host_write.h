@@ -2,6 +2,8 @@
 // device, or a pipe that may be full for a while.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,6 +24,11 @@ struct Written {
 // at most a tenth of a second, and so on until it takes more; wait()
 // answering false gives up. Without wait() the pipe is simply waited on.
 Written write_all(int fd, const uint8_t* data, size_t n, const std::function<bool()>& wait = {});
+
+// The same for n bytes of file from, from its offset at, moved into the
+// pipe through the kernel (splice(2)): no copy through the program. A file
+// that cannot be spliced gives EINVAL before any byte has moved.
+Written splice_all(int from, off_t at, int pipe, size_t n, const std::function<bool()>& wait = {});
 
 // The text of a host error number.
 std::string errno_text(int e);

@@ -1,18 +1,19 @@
 #include "platform/print_command.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
-
-#include "platform/host_write.h"
 
 extern char** environ;
 
@@ -23,10 +24,15 @@ namespace {
 // A command's own words beyond this are not worth a screenful.
 constexpr size_t kMaxCommandOutput = 4096;
 constexpr size_t kCopyRun = 64 * 1024;
-// How long a command may take to end before the user is told of the wait:
-// a quarter of a second.
-constexpr int kQuietWaits = 25;
-constexpr long kQuietWaitNs = 10'000'000;
+// What the pipe holds (as much as any user may ask for): the program and a
+// command that keeps up seldom wait for each other.
+constexpr int kPipeBytes = 1024 * 1024;
+// How long a command may take to read the rest and end before the user is
+// told of the wait: a quarter of a second, looked at after a millisecond,
+// then less and less often, at most every hundredth of a second.
+constexpr long kQuietNs = 250'000'000;
+constexpr long kFirstLookNs = 1'000'000;
+constexpr long kMostLookNs = 10'000'000;
 
 // A file no one else can see: unlinked from the start where the file
 // system allows it, otherwise as soon as it is made.
@@ -62,7 +68,7 @@ std::string PrintCommand::start() {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return errno_text(errno);
   // The program learns of a reader that has gone away from EPIPE; the
-  // command gets SIGPIPE back below.
+  // command gets SIGPIPE back below, and SIGXFSZ, which the program ignores.
   signal(SIGPIPE, SIG_IGN);
   output_ = std::tmpfile();
   posix_spawn_file_actions_t actions;
@@ -77,6 +83,7 @@ std::string PrintCommand::start() {
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setpgroup(&attr, 0);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
@@ -95,6 +102,7 @@ std::string PrintCommand::start() {
   // A command that does not keep up must not hold the program in a write:
   // the screen is kept up to date while it waits.
   fcntl(input_, F_SETFL, fcntl(input_, F_GETFL) | O_NONBLOCK);
+  fcntl(input_, F_SETPIPE_SZ, kPipeBytes);
   kept_fd_ = open_scratch(keep_problem_);
   return {};
 }
@@ -104,24 +112,44 @@ void PrintCommand::close_input() {
   input_ = -1;
 }
 
-void PrintCommand::keep(const uint8_t* bytes, size_t n) {
+// How many of the bytes the scratch file took; once it fails it takes no
+// more, and what it holds still counts.
+size_t PrintCommand::keep(const uint8_t* bytes, size_t n) {
+  size_t took = 0;
   if (kept_fd_ >= 0 && unkept_ == 0) {
     const Written w = write_all(kept_fd_, bytes, n);
-    if (w.all()) return;
-    keep_problem_ = "cannot keep a copy of it: " + w.error;
-    ::close(kept_fd_);
-    kept_fd_ = -1;
-    // What the scratch file holds still counts; from here on nothing does.
-    n -= w.bytes;
+    took = w.bytes;
+    kept_ += w.bytes;
+    if (!w.all()) keep_problem_ = "cannot keep a copy of it: " + w.error;
   }
-  unkept_ += n;
+  unkept_ += n - took;
+  return took;
+}
+
+Written PrintCommand::send(const uint8_t* bytes, size_t n, const std::function<bool()>& wait) {
+  const off_t at = static_cast<off_t>(kept_);
+  const size_t kept = keep(bytes, n);
+  Written w;
+  if (kept > 0 && splice_) {
+    w = splice_all(kept_fd_, at, input_, kept, wait);
+    if (w.error_number == EINVAL && w.bytes == 0) {
+      splice_ = false;  // the scratch file's file system does not splice
+      w = {};
+    } else if (!w.all() || w.bytes == n) {
+      return w;
+    }
+  }
+  Written rest = write_all(input_, bytes + w.bytes, n - w.bytes, wait);
+  rest.bytes += w.bytes;
+  return rest;
 }
 
 void PrintCommand::each_kept(const std::function<void(const uint8_t*, size_t)>& sink) {
   if (kept_fd_ < 0) return;
   std::vector<uint8_t> run(kCopyRun);
-  for (off_t at = 0;;) {
-    const ssize_t got = pread(kept_fd_, run.data(), run.size(), at);
+  for (off_t at = 0; static_cast<size_t>(at) < kept_;) {
+    const size_t want = std::min(run.size(), kept_ - static_cast<size_t>(at));
+    const ssize_t got = pread(kept_fd_, run.data(), want, at);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
     sink(run.data(), static_cast<size_t>(got));
@@ -129,19 +157,47 @@ void PrintCommand::each_kept(const std::function<void(const uint8_t*, size_t)>& 
   }
 }
 
+// Waits until the command has read all it was sent (the pipe is empty), or
+// its input is closed with bytes in the pipe (the pipe has no reader left):
+// those bytes, unread. pause() between looks.
+size_t PrintCommand::unread_at_end(const std::function<void()>& pause) const {
+  for (;;) {
+    int unread = 0;
+    if (ioctl(input_, FIONREAD, &unread) != 0 || unread <= 0) return 0;
+    pollfd p{input_, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & POLLERR)) return static_cast<size_t>(unread);
+    pause();
+  }
+}
+
 std::string PrintCommand::end(const std::function<void()>& before_waiting) {
+  // A command that reads its input and ends soon after it (lp) is not
+  // worth a word.
+  long waited_ns = 0;
+  long slice_ns = kFirstLookNs;
+  bool told = false;
+  const auto tell = [&] {
+    if (!told && before_waiting) before_waiting();
+    told = true;
+  };
+  const auto pause = [&] {
+    if (waited_ns >= kQuietNs) tell();
+    const timespec slice{0, slice_ns};
+    nanosleep(&slice, nullptr);
+    waited_ns += slice_ns;
+    slice_ns = std::min(slice_ns * 2, kMostLookNs);
+  };
+  const size_t unread = input_ >= 0 ? unread_at_end(pause) : 0;
   close_input();
   if (pid_ < 0) return {};
   int st = 0;
   pid_t r = waitpid(pid_, &st, WNOHANG);
-  // A command that ends soon after its input (lp) is not worth a word.
-  for (int i = 0; r == 0 && i < kQuietWaits; ++i) {
-    const timespec pause{0, kQuietWaitNs};
-    nanosleep(&pause, nullptr);
+  while (r == 0 && waited_ns < kQuietNs) {
+    pause();
     r = waitpid(pid_, &st, WNOHANG);
   }
   if (r == 0) {
-    if (before_waiting) before_waiting();
+    tell();
     do {
       r = waitpid(pid_, &st, 0);
     } while (r < 0 && errno == EINTR);
@@ -157,12 +213,19 @@ std::string PrintCommand::end(const std::function<void()>& before_waiting) {
     std::fclose(output_);
     output_ = nullptr;
   }
-  if (r < 0) return "could not be waited for: " + errno_text(wait_errno);
-  if (WIFEXITED(st) && WEXITSTATUS(st) == 0) return {};
-  if (WIFEXITED(st)) return "ended with exit status " + std::to_string(WEXITSTATUS(st));
-  if (WIFSIGNALED(st))
-    return "was ended by signal " + std::to_string(WTERMSIG(st)) + " (" + strsignal(WTERMSIG(st)) + ")";
-  return "ended abnormally";
+  std::string how;
+  if (r < 0) {
+    how = "could not be waited for: " + errno_text(wait_errno);
+  } else if (WIFEXITED(st) && WEXITSTATUS(st) != 0) {
+    how = "ended with exit status " + std::to_string(WEXITSTATUS(st));
+  } else if (WIFSIGNALED(st)) {
+    how = "was ended by signal " + std::to_string(WTERMSIG(st)) + " (" + strsignal(WTERMSIG(st)) + ")";
+  } else if (!WIFEXITED(st)) {
+    how = "ended abnormally";
+  }
+  if (unread == 0) return how;
+  return "stopped reading with the last " + std::to_string(unread) + " bytes of the printer output unread" +
+         (how.empty() ? "" : " and " + how);
 }
 
 }  // namespace pc

@@ -223,6 +223,11 @@ void PrinterPort::open_destination() {
 }
 
 void PrinterPort::start_command() {
+  // sh would take an empty command as one that reads nothing and succeeds.
+  if (command_text().find_first_not_of(" \t\n") == std::string::npos) {
+    fail_over("LPT1 is \"" + destination_ + "\": no command after the |");
+    return;
+  }
   command_ = std::make_unique<PrintCommand>(command_text());
   if (const std::string why = command_->start(); !why.empty()) {
     command_.reset();
@@ -303,8 +308,8 @@ void PrinterPort::deliver(const uint8_t* bytes, size_t n) {
     return;
   }
   if (state_ == State::Open) {
-    if (command_) command_->keep(bytes, n);
-    const Written w = write_all(fd_, bytes, n, [this] { return keep_waiting(); });
+    const auto wait = [this] { return keep_waiting(); };
+    const Written w = command_ ? command_->send(bytes, n, wait) : write_all(fd_, bytes, n, wait);
     delivered_ += w.bytes;
     if (w.all()) {
       page_done(bytes, n);

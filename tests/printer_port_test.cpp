@@ -1,6 +1,8 @@
 #include "platform/printer_port.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The bytes of a long print stream: pages of 4,000 bytes.
+uint8_t stream_byte(size_t i) { return i % 4000 == 3999 ? '\f' : static_cast<uint8_t>('A' + i % 23); }
 
 void put_all(pc::PrinterPort& port, const std::string& s) {
   for (unsigned char c : s) port.put(c);
@@ -88,17 +93,17 @@ TEST_F(PrinterPortTest, ACommandTakesTheBytesAndWhatItSaysIsShownAtTheEnd) {
 
 TEST_F(PrinterPortTest, ACommandThatFailsLeavesAllItWasSentInTheHomeFile) {
   // The command ends at once: the first page may sit unread in the pipe, the
-  // second is more than a pipe holds and meets a closed pipe. Neither may
-  // kill the program or be lost.
+  // second is more than a pipe holds (1 MB) and meets a closed pipe. Neither
+  // may kill the program or be lost.
   pc::PrinterPort port("|exit 3");
   put_all(port, "PAGE 1\f");
-  put_all(port, std::string(100000, 'x') + "\f");
+  put_all(port, std::string(2000000, 'x') + "\f");
   put_all(port, "PAGE 3\f");
   const std::string said = port.finish();
-  EXPECT_EQ(file_text(home_file()), "PAGE 1\f" + std::string(100000, 'x') + "\fPAGE 3\f");
+  EXPECT_EQ(file_text(home_file()), "PAGE 1\f" + std::string(2000000, 'x') + "\fPAGE 3\f");
   EXPECT_NE(said.find("the command `exit 3` stopped taking the printer output"), std::string::npos) << said;
   EXPECT_NE(said.find("exit status 3"), std::string::npos) << said;
-  EXPECT_NE(said.find("(100015 bytes) was appended to " + home_file().string() + " instead"), std::string::npos)
+  EXPECT_NE(said.find("(2000015 bytes) was appended to " + home_file().string() + " instead"), std::string::npos)
       << said;
 }
 
@@ -111,6 +116,86 @@ TEST_F(PrinterPortTest, ACommandThatEndsBadlyAfterReadingEverythingIsReported) {
   EXPECT_EQ(file_text(home_file()), "PAGE\f");
   EXPECT_NE(said.find("ended with exit status 1"), std::string::npos) << said;
   EXPECT_NE(said.find("said:\nno such queue\n"), std::string::npos) << said;
+}
+
+TEST_F(PrinterPortTest, ACommandThatLeavesPagesUnreadHasFailed) {
+  // Whatever its exit status, a command whose input was closed (it ended,
+  // or closed it) with bytes in the pipe lost them: its pages are filed at
+  // home and that is said. One that never ran (no command) is refused.
+  const std::string page = "\x1b&a20CREPORT.TXT\r\n" + std::string(453, 'h') + "\r\n\f";  // 474 bytes
+  const fs::path out = dir_ / "o";
+  struct Case {
+    std::string lpt1;
+    std::string said;  // the reason, where it does not depend on when the command ends
+  };
+  const Case cases[] = {
+      {"|true", ""},
+      {"|head -c 10 > '" + out.string() + "'", "stopped reading with the last 464 bytes of the printer output unread"},
+      {"|exec 0<&-; sleep 1", ""},
+      {"|sleep 1", "stopped reading with the last 474 bytes of the printer output unread"},
+      {"|sleep 1; exit 2",
+       "stopped reading with the last 474 bytes of the printer output unread and ended with exit status 2"},
+      {"|", "LPT1 is \"|\": no command after the |"},
+      {"| ", "LPT1 is \"| \": no command after the |"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(home_file());
+    pc::PrinterPort port(c.lpt1);
+    put_all(port, page);
+    const std::string said = port.finish();
+    EXPECT_EQ(file_text(home_file()), page) << c.lpt1;
+    EXPECT_NE(said.find("(474 bytes) was appended to " + home_file().string() + " instead"), std::string::npos)
+        << c.lpt1 << ": " << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.lpt1 << ": " << said;
+  }
+  EXPECT_EQ(file_text(out), page.substr(0, 10));
+}
+
+TEST_F(PrinterPortTest, WhatTheScratchFileHeldWhenItFilledIsFiled) {
+  // The scratch file that keeps what a command was sent fills (a file size
+  // limit) in the middle of the stream, then the command fails: what the
+  // scratch file holds goes home, and the rest is counted exactly. In a
+  // child process: the limit is its own.
+  constexpr size_t kLimit = 40000;
+  constexpr size_t kSent = 100424;
+  std::string stream;
+  for (size_t i = 0; i < kSent; ++i) stream += static_cast<char>(stream_byte(i));
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLimit, kLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string said;
+    {
+      pc::PrinterPort port("|cat > /dev/null; exit 1");
+      port.put_run(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+      said = port.finish();
+    }
+    const ssize_t w = write(report[1], said.data(), said.size());
+    _exit(w == static_cast<ssize_t>(said.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  std::string said;
+  char buf[4096];
+  for (ssize_t got; (got = read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(got));
+  close(report[0]);
+  int st = 0;
+  waitpid(child, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << said;
+  const std::string filed = file_text(home_file());
+  EXPECT_TRUE(filed == stream.substr(0, kLimit)) << filed.size() << " bytes filed";
+  EXPECT_NE(said.find("ended with exit status 1"), std::string::npos) << said;
+  EXPECT_NE(said.find("(" + std::to_string(kLimit) + " bytes) was appended to " + home_file().string()),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find(std::to_string(kSent - kLimit) + " bytes the command was sent are not in " +
+                      home_file().string() + ": cannot keep a copy of it: File too large"),
+            std::string::npos)
+      << said;
 }
 
 TEST_F(PrinterPortTest, ADestinationThatCannotBeOpenedSendsThePagesHome) {
@@ -256,9 +341,6 @@ TEST_F(PrinterPortTest, APageTheProgramDidNotFinishIsNamed) {
   }
   EXPECT_FALSE(fs::exists(home_file()));
 }
-
-// The bytes of a long print stream: pages of 4,000 bytes.
-uint8_t stream_byte(size_t i) { return i % 4000 == 3999 ? '\f' : static_cast<uint8_t>('A' + i % 23); }
 
 bool holds_the_stream(const fs::path& file, size_t bytes) {
   std::ifstream in(file, std::ios::binary);

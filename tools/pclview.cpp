@@ -5,9 +5,12 @@
 // For example: LPT1=/tmp/pages.pcl headscan; pclview /tmp/pages.pcl
 // The stream is read and drawn a sheet at a time: memory does not grow
 // with its length, but for the few dozen bytes cairo keeps for each page of
-// a PDF until it ends. Exit status: 0 done, 1 the input cannot be read or the
-// output made or written, 2 a wrong argument.
+// a PDF until it ends. Exit status: 0 done, 1 the input cannot be read, the
+// output made or written, or the output is the input; 2 a wrong argument.
+#include <fcntl.h>
 #include <getopt.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +20,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -67,8 +71,9 @@ std::string help_text() {
          "                 pclview --pdf -o pages.pdf ~/pages.pcl\n"
          "  no printer     LPT1=~/pages.pcl headscan; pclview ~/pages.pcl | less\n"
          "\n"
-         "Exit status: 0 when the pages were written, 1 when FILE cannot be read or\n"
-         "the output cannot be made or written, 2 on a wrong argument.\n";
+         "Exit status: 0 when the pages were written, 1 when FILE cannot be read, the\n"
+         "output cannot be made or written (a PDF is then removed if pclview made its\n"
+         "file), or the output is the input; 2 on a wrong argument.\n";
 }
 
 int wrong_argument(const std::string& what) {
@@ -85,6 +90,53 @@ int show_and_exit(const std::string& text) {
   std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   return failed(std::string("cannot write standard output: ") + std::strerror(errno));
+}
+
+// Whether the output (the file named, or standard output) is the input
+// file itself, which would be emptied before it is read, or read without
+// end while it grows.
+bool output_is_input(std::FILE* in, const char* output) {
+  struct stat i {}, o {};
+  if (fstat(fileno(in), &i) != 0 || !S_ISREG(i.st_mode)) return false;
+  const int r = output ? stat(output, &o) : fstat(STDOUT_FILENO, &o);
+  return r == 0 && o.st_dev == i.st_dev && o.st_ino == i.st_ino;
+}
+
+// The output file, and whether pclview made it: only a file it made is
+// removed when it cannot be finished, never one that was there (a device,
+// a FIFO, a link, a file of the user's).
+struct Output {
+  std::FILE* file = nullptr;
+  bool made = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+Output open_output(const char* path) {
+  Output out;
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  out.made = fd >= 0;
+  if (fd < 0 && errno == EEXIST) fd = ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return out;
+  struct stat st {};
+  if (fstat(fd, &st) == 0) {
+    out.dev = st.st_dev;
+    out.ino = st.st_ino;
+  }
+  out.file = fdopen(fd, "wb");
+  if (!out.file) {
+    const int e = errno;
+    ::close(fd);
+    errno = e;
+  }
+  return out;
+}
+
+// Removes the file pclview made, while the name still leads to it.
+bool remove_made(const char* path, const Output& out) {
+  struct stat st {};
+  if (!out.made || lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return st.st_dev == out.dev && st.st_ino == out.ino && ::unlink(path) == 0;
 }
 
 struct Options {
@@ -105,8 +157,13 @@ int convert(const Options& o) {
   const std::string in_label = from_stdin ? "standard input" : pc::visible_text(o.file);
   std::FILE* in = from_stdin ? stdin : std::fopen(o.file, "rb");
   if (!in) return failed("cannot open " + in_label + ": " + std::strerror(errno));
+  if (output_is_input(in, o.output)) {
+    if (!from_stdin) std::fclose(in);
+    return failed(in_label + ": input file is output file");
+  }
   const std::string out_label = o.output ? pc::visible_text(o.output) : "the output";
-  std::FILE* out = o.output ? std::fopen(o.output, "wb") : stdout;
+  const Output output = o.output ? open_output(o.output) : Output{stdout};
+  std::FILE* const out = output.file;
   if (!out) {
     const int e = errno;
     if (!from_stdin) std::fclose(in);
@@ -169,8 +226,28 @@ int convert(const Options& o) {
   }
   if (error.empty()) return 0;
   // A PDF cut short is no PDF.
-  if (o.output && o.pdf) std::remove(o.output);
+  if (o.output && o.pdf && !remove_made(o.output, output)) {
+    struct stat st {};
+    if (lstat(o.output, &st) == 0 && S_ISREG(st.st_mode)) error += "; " + out_label + " holds an unfinished PDF";
+  }
   return failed(error);
+}
+
+// What getopt_long refused: a long option given a value it takes none of
+// (its code in optopt, arg as typed: "--pdf=x", "--pd=x"), an unknown long
+// option (optopt 0, arg as typed), an unknown short one (optopt; arg may
+// be an earlier argument while a cluster of short options is read).
+std::string option_problem(std::string_view arg, int optopt_code, const option* longs) {
+  const size_t eq = arg.find('=');
+  if (arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
+    const std::string_view typed = arg.substr(2, eq - 2);
+    for (const option* l = longs; l->name; ++l) {
+      if (l->val == optopt_code && l->has_arg == no_argument && std::string_view(l->name).rfind(typed, 0) == 0)
+        return std::string("option '--") + l->name + "' takes no value";
+    }
+  }
+  const std::string shown = optopt_code != 0 ? std::string("-") + static_cast<char>(optopt_code) : std::string(arg);
+  return "unknown option '" + pc::visible_text(shown) + "'";
 }
 
 int run(int argc, char** argv) {
@@ -206,10 +283,8 @@ int run(int argc, char** argv) {
         break;
       case ':':
         return wrong_argument("option '" + pc::visible_text(argv[optind - 1]) + "' needs a value");
-      default: {
-        const std::string arg = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
-        return wrong_argument("unknown option '" + pc::visible_text(arg) + "'");
-      }
+      default:
+        return wrong_argument(option_problem(argv[optind - 1], optopt, longs));
     }
   }
   if (o.form_feeds && o.pdf) return wrong_argument("--text and --pdf do not go together");
@@ -223,6 +298,8 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit is then a write that fails, reported like a full disk.
+  signal(SIGXFSZ, SIG_IGN);
   try {
     return run(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -218,7 +218,7 @@ std::string dos_error_text(pc::DosError error) {
     case pc::kErrReadFault: return "read fault";
     case pc::kErrGeneralFailure: return "input/output error";
     case pc::kErrSharingViolation: return "the file is busy";
-    case pc::kErrDiskFull: return "the disk is full";
+    case pc::kErrDiskFull: return "the disk is full (no space left, a quota or a file size limit)";
     case pc::kErrFileExists: return "the file exists already";
     default: return "DOS error " + std::to_string(error);
   }

@@ -215,7 +215,7 @@ double bare_reads(const Documents& d) {
   return seconds_since(t0);
 }
 
-void scan_against_the_limit(benchmark::State& state, const Documents& d, bool with_bare) {
+void scan_against_the_limit(benchmark::State& state, const Documents& d, bool with_bare, bool to_command = false) {
   std::vector<std::string> cat = {"cat"};
   cat.insert(cat.end(), d.names.begin(), d.names.end());
   if (timed_tool(d.dir.path(), cat) < 0) {  // and the page cache is warm
@@ -225,7 +225,7 @@ void scan_against_the_limit(benchmark::State& state, const Documents& d, bool wi
   setenv("TERM", "xterm-256color", 1);
   pc::Settings settings;
   settings.drives[2] = d.dir.path();
-  settings.lpt1 = d.printer_file;
+  settings.lpt1 = to_command ? "|cat >> '" + d.printer_file + "'" : d.printer_file;
   std::vector<double> scan_s, cat_s, cp_s, limit_s, bare_s;
   uintmax_t printed = 0;
   std::string failure;
@@ -295,12 +295,18 @@ void BM_OfficeText(benchmark::State& state) {
 void BM_AllHeadings(benchmark::State& state) {
   scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, true), false);
 }
+// The same printing to a command (LPT1='|cat >> FILE'): goal at most 1.15
+// times BM_AllHeadings' scan_s.
+void BM_AllHeadingsToCommand(benchmark::State& state) {
+  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, true), false, true);
+}
 void BM_SmallDocuments(benchmark::State& state) {
   scan_against_the_limit(state, Documents(kSmallDocuments, kSmallBytes, false), true);
 }
 
 BENCHMARK(BM_OfficeText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_AllHeadings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_AllHeadingsToCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_SmallDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

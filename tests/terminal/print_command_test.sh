@@ -99,14 +99,13 @@ fi
 slow_drive=$work/slow
 mkdir "$slow_drive"
 cp "$demo"/XDAT115.TXT "$demo"/XDAT116.TXT "$slow_drive"/
-for ((d = 0; d < 40; d++)); do
-  for ((i = 0; i < 400; i++)); do printf 'ANNUAL REPORT PART %d\r\n' "$i"; done >"$slow_drive/DOC$((10 + d)).TXT"
-done
+for ((i = 0; i < 2000; i++)); do printf 'ANNUAL REPORT PART %d\r\n' "$i"; done >"$slow_drive/DOC10.TXT"
+for ((d = 1; d < 40; d++)); do cp "$slow_drive/DOC10.TXT" "$slow_drive/DOC$((10 + d)).TXT"; done
 out=$work/slow.pcl
 if start slow "$slow_drive" "$(gated "$work/slow.go" "$out")"; then
   scan_all slow
-  # About 500 KB of pages: far more than the pipe holds before the command
-  # reads. The listing must be on the screen while the program waits.
+  # About 2.6 MB of pages: far more than the pipe (1 MB) holds before the
+  # command reads. The listing must be on the screen while the program waits.
   if wait_for row_has slow 3 "DOC10.TXT" && ! [ -e "$out" ]; then
     pass "slow: the listing is shown while the command takes nothing"
   else
@@ -146,13 +145,14 @@ fi
 big_drive=$work/big
 mkdir "$big_drive"
 cp "$demo"/XDAT115.TXT "$demo"/XDAT116.TXT "$big_drive"/
-for ((i = 0; i < 8000; i++)); do printf 'ANNUAL REPORT PART %d\r\n' "$i"; done >"$big_drive/BIG.TXT"
+seq 0 79999 | awk '{ printf "ANNUAL REPORT PART %d\r\n", $1 }' >"$big_drive/BIG.TXT"  # 2 MB
 for sig in TERM HUP; do
   label=sig$sig
   out=$work/$label.pcl
   start "$label" "$big_drive" "$(gated "$work/$label.go" "$out")" || continue
   scan_all "$label"
-  # The page is far larger than the pipe: the program waits in its middle.
+  # The page is far larger than the pipe (1 MB): the program waits in its
+  # middle.
   wait_for row_has "$label" 3 "BIG.TXT" || fail "$label: BIG.TXT is not listed"
   kill -"$sig" "$(cat "$work/$label.pid")"
   wait_for err_has "$label" "waiting for the print command" || fail "$label: no word of the wait"
