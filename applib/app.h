@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
 #include "platform/pc.h"
 
 struct App : FilesLevel {

@@ -1,7 +1,7 @@
 // The handlers the two menus run with, slot by slot.
 #pragma once
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
 #include "headscan/headscan.h"
 
 HandlerAnswer end_menu_zero(App& app, DataBlock base, uint8_t offset);

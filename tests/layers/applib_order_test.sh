@@ -7,21 +7,21 @@ src=${1:?usage: applib_order_test.sh SOURCE_DIR}
 cd "$src"
 
 order=(
-  applib/runtime/runtime.h    # the way out, the ending's note, 32-bit multiplication
-  applib/keyboard/keys.h      # keystrokes, the bell, the LineBuffer
-  applib/output/output.h      # the stream path, its route, the printer's bytes and moves on paper
-  applib/printer/printer.h    # fixed texts, underline, the page's document
-  applib/screen/screen.h      # cell path, boxes, numbers, title line, message box
-  applib/runtime/memory.h     # memory at start-up, the fatal stop
-  applib/keyboard/keyboard.h  # the line editor, typed numbers
-  applib/files/files.h        # numbered files, the dispatcher, the block engine
-  applib/forms/forms.h        # the basic files, the form engine, the menu selector
+  applib/1_runtime/runtime.h    # the way out, the ending's note, 32-bit multiplication
+  applib/2_keyboard_keys/keys.h      # keystrokes, the bell, the LineBuffer
+  applib/3_output/output.h      # the stream path, its route, the printer's bytes and moves on paper
+  applib/4_printer/printer.h    # fixed texts, underline, the page's document
+  applib/5_screen/screen.h      # cell path, boxes, numbers, title line, message box
+  applib/6_runtime_memory/memory.h     # memory at start-up, the fatal stop
+  applib/7_keyboard/keyboard.h  # the line editor, typed numbers
+  applib/8_files/files.h        # numbered files, the dispatcher, the block engine
+  applib/9_forms/forms.h        # the basic files, the form engine, the menu selector
   applib/app.h                # the whole App, which the form engine's handlers take
 )
 declare -A rank
 for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
 # The form engine hands the whole App to its handlers: both are the top.
-rank[applib/app.h]=${rank[applib/forms/forms.h]}
+rank[applib/app.h]=${rank[applib/9_forms/forms.h]}
 
 fail=0
 complain() { echo "$1"; fail=1; }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
 #include "platform/pc.h"
 #include "platform/visible_text.h"
 #include "tools/menus/menu_text.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
 #include "tools/menus/menu_text.h"
 
 namespace menus {

@@ -1,0 +1,37 @@
+// The memory reserved at start-up, the memory messages, and the fatal stop:
+// runtime services that write on the screen and wait for a key.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "applib/5_screen/screen.h"
+
+constexpr uint16_t kBlockParagraphs = 4001;  // 64,016 bytes
+constexpr int kMaxBlocks = 5;
+
+struct MemoryState {
+  uint16_t block_segments[kMaxBlocks] = {};
+  uint8_t block_count = 0;
+};
+
+struct MemoryLevel : ScreenLevel {
+  using ScreenLevel::ScreenLevel;
+  MemoryState memory;
+};
+
+// Reserves count blocks filled with '1', '2', ...; ends the program itself
+// on failure.
+void reserve_buffers(MemoryLevel& app, uint8_t count);
+// The segment of the block a memory call resized or allocated; nothing
+// when it failed (the message has been shown).
+std::optional<uint16_t> shrink_program_memory(MemoryLevel& app);
+std::optional<uint16_t> allocate_block(MemoryLevel& app, uint16_t paragraphs);
+void fill_block(MemoryLevel& app, uint16_t segment, uint16_t paragraphs, uint8_t c);
+uint8_t* block_bytes(MemoryLevel& app, int index);  // the index-th reserved block
+[[noreturn]] void fatal_stop(MemoryLevel& app);
+// The screen of a stop: cleared, what stopped and its number on the top
+// row ("Basic File Missing 115"), a detail on the row below when there is
+// one, then the fatal stop.
+[[noreturn]] void fatal_stop_saying(MemoryLevel& app, const char* what, uint8_t number,
+                                    const char* detail = nullptr);

@@ -1,0 +1,23 @@
+// Keyboard input above the screen: the line editor, which echoes and blanks
+// on it, and typed numbers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "applib/2_keyboard_keys/keys.h"
+#include "applib/5_screen/screen.h"
+
+struct LineResult {
+  bool accepted;      // by ENTER or the right edge; otherwise a key ended it
+  KeyStroke key;      // the key that ended the input
+  const char* text;   // the accepted text (line_text); nullptr when a key ended it
+};
+
+// The caller has put the cursor at start with set_position.
+LineResult read_line(ScreenLevel& app, uint8_t width, ScreenPos start);
+
+// The value, two's complement for a negative number; nothing when the text
+// is not a number.
+std::optional<uint32_t> parse_decimal(const char* text);
+bool is_digit(uint8_t c);
