@@ -153,7 +153,7 @@ TEST_F(LineEditor, ChoiceModeRules) {
   for (const auto& c : cases) {
     pc::ScriptedMachine sm;
     App a(sm);
-    a.keyboard.choice_mode = 1;
+    a.line_editor.choice_mode = 1;
     sm.push_key(c.key);
     sm.push_key(kEnter);  // never read: a choice takes one key
     set_position(a, screen_pos(4, 4));
@@ -162,7 +162,7 @@ TEST_F(LineEditor, ChoiceModeRules) {
     EXPECT_EQ(r.key & 0xFF00, c.key & 0xFF00) << std::hex << c.key;
     EXPECT_EQ(a.keyboard.line_buffer.text[0], c.first_byte) << std::hex << c.key;
     EXPECT_EQ(a.keyboard.line_buffer.length, c.length) << std::hex << c.key;
-    EXPECT_EQ(a.keyboard.choice_mode, c.choice_after) << std::hex << c.key;
+    EXPECT_EQ(a.line_editor.choice_mode, c.choice_after) << std::hex << c.key;
     EXPECT_EQ(sm.bells(), c.bells) << std::hex << c.key;
     EXPECT_EQ(sm.keys_left(), 1u) << std::hex << c.key;
     EXPECT_EQ(sm.row_text(4, 4, 1), " ") << std::hex << c.key;

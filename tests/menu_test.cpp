@@ -58,7 +58,7 @@ struct Menu : ::testing::Test {
       return accept_answer;
     });
     h[kSlotChoose] = PreEntryHandler([](App& a) {
-      a.keyboard.choice_mode = 1;
+      a.line_editor.choice_mode = 1;
       return PreEntryAnswer::TakeInput;
     });
     h[kSlotLinkedAccept] = AcceptHandler([this](App& a, DataBlock, uint8_t) {
@@ -76,7 +76,7 @@ struct Menu : ::testing::Test {
     for (uint16_t k : script) m.push_key(k);
     const uint16_t r = run_menu(app, screen_pos(4, 14), screen_pos(9, 65), group_number, initial);
     EXPECT_EQ(m.keys_left(), 0u);
-    EXPECT_EQ(app.keyboard.choice_mode, 0);
+    EXPECT_EQ(app.line_editor.choice_mode, 0);
     return r;
   }
   uint8_t current() const { return app.forms.form.current_field_number; }

@@ -1,7 +1,7 @@
 // Runtime services at the bottom of the library: the program's one way
 // out, the note of why it ended, and 32-bit multiplication. The memory
-// set-up and the fatal stop, which write on the screen, sit higher up
-// (runtime/memory.h).
+// set-up, which writes on the screen, sits higher up
+// (applib/6_runtime_memory/memory.h).
 #pragma once
 
 #include <cstdint>
@@ -20,10 +20,10 @@ struct EndingState {
 };
 
 // The program's state as the bottom of the library sees it: the machine and
-// the ending's note. Each subsystem's header adds its own state above the
-// one below it, in the library's order, up to the whole App (applib/app.h):
-// an operation takes the level of its subsystem, and cannot reach state or
-// operations above it.
+// the ending's note. Each level's header adds its own state above the one
+// below it, in the library's order, up to the whole App
+// (applib/9_forms/forms.h): an operation takes the level of its place, and
+// cannot reach state or operations above it.
 struct RuntimeLevel {
   explicit RuntimeLevel(pc::Machine& m) : pc(m) {}
   RuntimeLevel(const RuntimeLevel&) = delete;

@@ -24,8 +24,6 @@ struct LineBuffer {
 
 struct KeyboardState {
   LineBuffer line_buffer;
-  // For one input, ENTER chooses the field and any other key ends it.
-  bool choice_mode = false;
 };
 
 struct KeysLevel : RuntimeLevel {

@@ -1,5 +1,4 @@
-// The memory each program takes at start-up, the memory messages, and the
-// fatal stop.
+// The memory each program takes at start-up, and the memory messages.
 #include "applib/6_runtime_memory/memory.h"
 
 #include <algorithm>
@@ -67,25 +66,4 @@ void reserve_buffers(MemoryLevel& app, uint8_t count) {
 uint8_t* block_bytes(MemoryLevel& app, int index) {
   if (index < 0 || index >= app.memory.block_count) return nullptr;
   return app.pc.memory().at(app.memory.block_segments[index]);
-}
-
-void fatal_stop_saying(MemoryLevel& app, const char* what, uint8_t number, const char* detail) {
-  clear_screen(app);
-  set_position(app, screen_pos(0, 0));
-  print_text(app, what);
-  print_number(app, number);
-  if (detail) {
-    set_position(app, screen_pos(1, 0));
-    print_text(app, detail);
-  }
-  fatal_stop(app);
-}
-
-void fatal_stop(MemoryLevel& app) {
-  set_position(app, screen_pos(2, 0));
-  print_text(app, "Check with Kestrelon Rep");
-  set_position(app, screen_pos(3, 0));
-  print_text(app, "Press ENTER");
-  wait_key(app);
-  end_program(app);
 }

@@ -1,5 +1,5 @@
-// The memory reserved at start-up, the memory messages, and the fatal stop:
-// runtime services that write on the screen and wait for a key.
+// The memory reserved at start-up and the memory messages: runtime
+// services that write on the screen and wait for a key.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +29,3 @@ std::optional<uint16_t> shrink_program_memory(MemoryLevel& app);
 std::optional<uint16_t> allocate_block(MemoryLevel& app, uint16_t paragraphs);
 void fill_block(MemoryLevel& app, uint16_t segment, uint16_t paragraphs, uint8_t c);
 uint8_t* block_bytes(MemoryLevel& app, int index);  // the index-th reserved block
-[[noreturn]] void fatal_stop(MemoryLevel& app);
-// The screen of a stop: cleared, what stopped and its number on the top
-// row ("Basic File Missing 115"), a detail on the row below when there is
-// one, then the fatal stop.
-[[noreturn]] void fatal_stop_saying(MemoryLevel& app, const char* what, uint8_t number,
-                                    const char* detail = nullptr);

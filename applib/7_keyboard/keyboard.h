@@ -6,7 +6,17 @@
 #include <optional>
 
 #include "applib/2_keyboard_keys/keys.h"
-#include "applib/5_screen/screen.h"
+#include "applib/6_runtime_memory/memory.h"
+
+struct LineEditorState {
+  // For one input, ENTER chooses the field and any other key ends it.
+  bool choice_mode = false;
+};
+
+struct LineEditorLevel : MemoryLevel {
+  using MemoryLevel::MemoryLevel;
+  LineEditorState line_editor;
+};
 
 struct LineResult {
   bool accepted;      // by ENTER or the right edge; otherwise a key ended it
@@ -15,7 +25,7 @@ struct LineResult {
 };
 
 // The caller has put the cursor at start with set_position.
-LineResult read_line(ScreenLevel& app, uint8_t width, ScreenPos start);
+LineResult read_line(LineEditorLevel& app, uint8_t width, ScreenPos start);
 
 // The value, two's complement for a negative number; nothing when the text
 // is not a number.

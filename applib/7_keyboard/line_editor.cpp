@@ -28,10 +28,10 @@ LineResult end_by_key(LineBuffer& line, KeyStroke key) {
   return {false, key, nullptr};
 }
 
-LineResult choice_key(ScreenLevel& app, KeyStroke key) {
+LineResult choice_key(LineEditorLevel& app, KeyStroke key) {
   LineBuffer& line = app.keyboard.line_buffer;
   if (key_char(key) == kCharEnter) return accept(line, key);  // the choice stays on
-  app.keyboard.choice_mode = false;
+  app.line_editor.choice_mode = false;
   if (key_char(key) == 0 || key_scan(key) == pc::scan::kEsc) return end_by_key(line, key);
   beep(app);
   return accept(line, key);
@@ -39,7 +39,7 @@ LineResult choice_key(ScreenLevel& app, KeyStroke key) {
 
 }  // namespace
 
-LineResult read_line(ScreenLevel& app, uint8_t width, ScreenPos start) {
+LineResult read_line(LineEditorLevel& app, uint8_t width, ScreenPos start) {
   LineBuffer& line = app.keyboard.line_buffer;
   line.capacity = width;
   line.length = 0;
@@ -50,7 +50,7 @@ LineResult read_line(ScreenLevel& app, uint8_t width, ScreenPos start) {
   int column = pos_col(start);
   for (;;) {
     const KeyStroke key = wait_key(app);
-    if (app.keyboard.choice_mode) return choice_key(app, key);
+    if (app.line_editor.choice_mode) return choice_key(app, key);
     const uint8_t c = key_char(key);
     if (c == kCharEnter) return accept(line, key);
     if (c == kCharBackspace) {

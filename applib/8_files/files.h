@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "applib/6_runtime_memory/memory.h"
+#include "applib/7_keyboard/keyboard.h"
 #include "platform/dos_files.h"
 #include "platform/dos_result.h"
 
@@ -67,8 +67,8 @@ struct FileState {
   uint16_t pass_number = 0;
 };
 
-struct FilesLevel : MemoryLevel {
-  using MemoryLevel::MemoryLevel;
+struct FilesLevel : LineEditorLevel {
+  using LineEditorLevel::LineEditorLevel;
   FileState files;
 };
 

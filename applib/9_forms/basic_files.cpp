@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "applib/app.h"
 #include "platform/pc.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "applib/app.h"
 #include "platform/pc.h"
 
 namespace {

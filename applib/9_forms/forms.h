@@ -1,7 +1,10 @@
 // Forms and menus: the field texts and records of the basic files
 // (numbered files 115 and 116), the form engine that selects, draws and
 // moves between the fields of one group, and the menu selector that runs a
-// group as a menu with its standard key handler.
+// group as a menu with its standard key handler; the fatal stop of a basic
+// file or menu group that is missing or damaged. Their state is the top of
+// the library's order: App, the whole program's state, which the
+// handlers take.
 #pragma once
 
 #include <array>
@@ -13,7 +16,6 @@
 #include <variant>
 
 #include "applib/8_files/files.h"
-#include "applib/7_keyboard/keyboard.h"
 
 struct App;
 
@@ -168,6 +170,23 @@ struct FormsState {
   HandlerTable handlers;
   DataPointerTable data_pointers{};
 };
+
+// One program's state: the machine it runs on and the state of each
+// subsystem of the library, one level on the other in the library's order,
+// the forms' on top. Made fresh for every run of a program (run_program,
+// applib/app.h).
+struct App : FilesLevel {
+  using FilesLevel::FilesLevel;
+  FormsState forms;
+};
+
+// --- the fatal stop ---
+
+[[noreturn]] void fatal_stop(App& app);
+// The screen of a stop: cleared, what stopped and its number on the top
+// row ("Basic File Missing 115"), a detail on the row below when there is
+// one, then the fatal stop.
+[[noreturn]] void fatal_stop_saying(App& app, const char* what, uint8_t number, const char* detail = nullptr);
 
 enum class Direction : uint8_t { Up, Down, Link, Left, Right };
 

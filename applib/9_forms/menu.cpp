@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "applib/app.h"
 #include "platform/pc.h"
 #include "platform/scan_codes.h"
 
@@ -44,7 +43,7 @@ PreEntryAnswer call_pre_entry_handler(App& app, const FieldRecord& field) {
 }
 
 uint16_t end_menu(App& app, uint16_t result) {
-  app.keyboard.choice_mode = false;
+  app.line_editor.choice_mode = false;
   return result;
 }
 
@@ -80,7 +79,7 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
       continue;
     }
     if (line.length <= 1) {  // ENTER with nothing typed
-      if (app.keyboard.choice_mode) return end_menu(app, 0);
+      if (app.line_editor.choice_mode) return end_menu(app, 0);
       step_field(app, field.link != 0 ? Direction::Link : Direction::Down);
       continue;
     }
@@ -98,7 +97,7 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
 }
 
 HandlerAnswer menu_key_handler(App& app, KeyStroke key, const FieldRecord& field) {
-  app.keyboard.choice_mode = false;
+  app.line_editor.choice_mode = false;
   switch (key_scan(key)) {
     case pc::scan::kUp:
     case pc::scan::kDown:

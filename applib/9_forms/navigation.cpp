@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <limits>
 
-#include "applib/app.h"
 #include "platform/pc.h"
 
 namespace {

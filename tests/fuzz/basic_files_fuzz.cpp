@@ -26,7 +26,7 @@ void install_handlers(App& app) {
     return HandlerAnswer{c >= '0' && c <= '9', c};
   });
   h[2] = PreEntryHandler([](App& a) {
-    a.keyboard.choice_mode = 1;
+    a.line_editor.choice_mode = 1;
     return PreEntryAnswer::TakeInput;
   });
   h[3] = AcceptHandler([](App&, DataBlock, uint8_t) { return HandlerAnswer{false, 0}; });
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       run_menu(app, screen_pos(4, 14), screen_pos(9, 65), group, initial);
       const FormState& s = app.forms.form;
       check(s.current_field_number >= 1 && s.current_field_number <= s.field_count);
-      check(!app.keyboard.choice_mode);
+      check(!app.line_editor.choice_mode);
     });
   } catch (const pc::ScriptExhausted&) {
     // The keys ran out before the menu ended.
