@@ -105,15 +105,16 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   print_at(app, 43, "CHANGE TO:");
   const ScreenPos field = screen_pos(kStatusRow, 54);
   set_position(app, field);
-  const char* text = read_line(app, 4, field).text;
-  if (!text) return false;  // as Esc in the view: nothing to tell
+  const LineResult typed = read_line(app, 4, field);
+  if (!typed.accepted) return false;  // as Esc in the view: nothing to tell
+  const std::string& text = typed.text;
   const std::string refused = "new value of byte " + std::to_string(job.start_offset + pass_offset) + ": ";
   const std::string copy_kept = job.write_copy ? "; the copy keeps the records of the earlier blocks" : "";
-  if (text[0] == '\0') {
+  if (text.empty()) {
     note_end(app, refused + "none typed" + copy_kept);
     return false;
   }
-  const std::optional<uint32_t> n = parse_decimal(text);
+  const std::optional<uint32_t> n = parse_decimal(text.c_str());
   // Tested on the low 16 bits, so that a negative value is refused too.
   if (!n || (*n & 0xFFFF) > 255) {
     note_end(app, refused + text + " is not a number from 0 to 255" + copy_kept);

@@ -53,16 +53,18 @@ struct Menu : ::testing::Test {
   Menu() {
     detect_video(app);
     auto& h = app.forms.handlers;
-    h[kSlotAccept] = AcceptHandler([this](App& a, DataBlock, uint8_t) {
-      accepted.push_back("1:" + typed(a));
+    h[kSlotAccept] = AcceptHandler([this](App& a, const std::string& text, DataBlock, uint8_t) {
+      EXPECT_EQ(text, typed(a));
+      accepted.push_back("1:" + text);
       return accept_answer;
     });
     h[kSlotChoose] = PreEntryHandler([](App& a) {
       a.line_editor.choice_mode = 1;
       return PreEntryAnswer::TakeInput;
     });
-    h[kSlotLinkedAccept] = AcceptHandler([this](App& a, DataBlock, uint8_t) {
-      accepted.push_back("3:" + typed(a));
+    h[kSlotLinkedAccept] = AcceptHandler([this](App& a, const std::string& text, DataBlock, uint8_t) {
+      EXPECT_EQ(text, typed(a));
+      accepted.push_back("3:" + text);
       return linked_answer;
     });
     h[kKeyHandlerSlot] = KeyHandler(menu_key_handler);

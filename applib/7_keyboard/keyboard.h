@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "applib/2_keyboard_keys/keys.h"
 #include "applib/6_runtime_memory/memory.h"
@@ -18,10 +19,13 @@ struct LineEditorLevel : MemoryLevel {
   LineEditorState line_editor;
 };
 
+// The LineBuffer holds the input as well, as the system's callers read it;
+// the accepted text comes back as a value of its own, which no later use of
+// the LineBuffer (the title line's date text, the next input) can change.
 struct LineResult {
   bool accepted;      // by ENTER or the right edge; otherwise a key ended it
   KeyStroke key;      // the key that ended the input
-  const char* text;   // the accepted text (line_text); nullptr when a key ended it
+  std::string text;   // the accepted text; empty when a key ended the input
 };
 
 // The caller has put the cursor at start with set_position.

@@ -25,7 +25,7 @@ LineResult accept(LineBuffer& line, KeyStroke key) {
 LineResult end_by_key(LineBuffer& line, KeyStroke key) {
   if (key_char(key) == 0) key = static_cast<KeyStroke>(key_scan(key) << 8 | key_scan(key));
   line.text[line.length] = key_char(key);
-  return {false, key, nullptr};
+  return {false, key, {}};
 }
 
 LineResult choice_key(LineEditorLevel& app, KeyStroke key) {

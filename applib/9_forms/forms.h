@@ -118,8 +118,9 @@ enum class PreEntryAnswer : uint8_t { TakeInput, StartOver };
 
 // Called before each input on the current field.
 using PreEntryHandler = std::function<PreEntryAnswer(App& app)>;
-// Called after ENTER with a non-empty text; the LineBuffer holds it.
-using AcceptHandler = std::function<HandlerAnswer(App& app, DataBlock base, uint8_t offset)>;
+// Called after ENTER with a non-empty text: the text accepted, and the
+// field's data base and data offset. (The LineBuffer holds the text too.)
+using AcceptHandler = std::function<HandlerAnswer(App& app, const std::string& text, DataBlock base, uint8_t offset)>;
 // Called by show_value with the cursor at the value position.
 using DisplayHandler = std::function<void(App& app, DataBlock base, uint8_t offset)>;
 // Called for every key that ended an input, and for link requests (scan

@@ -24,14 +24,14 @@ HandlerAnswer call_key_handler(App& app, KeyStroke key, const FieldRecord& field
 }
 
 // An accept slot without an accept handler refuses the text.
-HandlerAnswer call_accept_handler(App& app, const FieldRecord& field) {
+HandlerAnswer call_accept_handler(App& app, const FieldRecord& field, const std::string& text) {
   const AcceptHandler* h = slot_handler<AcceptHandler>(app.forms.handlers, field.accept_slot);
   if (h == nullptr) {
     beep(app);
     return {};
   }
   const AcceptHandler call = *h;
-  return call(app, data_block(app.forms.data_pointers, field.data_base), field.data_offset);
+  return call(app, text, data_block(app.forms.data_pointers, field.data_base), field.data_offset);
 }
 
 // A pre-entry slot without a pre-entry handler is no pre-entry handler.
@@ -65,7 +65,6 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
   draw_box(app, top_left, bottom_right);
   select_group(app, group, initial_field);
   draw_group(app, app.forms.form.current_field_number);
-  LineBuffer& line = app.keyboard.line_buffer;
   for (;;) {
     const FieldRecord& field = *app.forms.form.current_field.record;
     if (field.pre_entry_slot != 0 && call_pre_entry_handler(app, field) == PreEntryAnswer::StartOver)
@@ -78,12 +77,12 @@ uint16_t run_menu(App& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t 
       if (a.done) return end_menu(app, a.result);
       continue;
     }
-    if (line.length <= 1) {  // ENTER with nothing typed
+    if (input.text.empty()) {  // ENTER with nothing typed
       if (app.line_editor.choice_mode) return end_menu(app, 0);
       step_field(app, field.link != 0 ? Direction::Link : Direction::Down);
       continue;
     }
-    const HandlerAnswer a = call_accept_handler(app, field);
+    const HandlerAnswer a = call_accept_handler(app, field, input.text);
     if (field.link == 0) {
       if (a.done) return end_menu(app, a.result);
       continue;
