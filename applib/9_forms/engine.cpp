@@ -1,5 +1,6 @@
-// The form engine: one group of the basic files selected, drawn, and its
-// current field moved along links and up and down.
+// The form engine: one group of the basic files selected and drawn, and
+// its current field moved, with the highlight, to the field next_field
+// finds.
 #include "applib/9_forms/forms.h"
 
 #include <algorithm>
@@ -49,13 +50,31 @@ void show_link_error(App& app) {
   wait_key(app);
 }
 
-}  // namespace
-
+// Field `number` (from 1) of the selected group, without making it current.
 Field group_field(const App& app, uint8_t number) {
   const FormState& s = app.forms.form;
   const int n = std::clamp<int>(number, 1, std::max<int>(s.field_count, 1));
   return field_at(app.forms.basic_files, static_cast<uint16_t>(s.first_field.index + n - 1));
 }
+
+void highlight_field(App& app, const Field& field) {
+  const ScreenPos pos = label_pos(*field.record);
+  set_position(app, pos);
+  print_highlighted(app, label_in_row(field).text, pos);
+}
+
+void unhighlight_field(App& app, const Field& field) {
+  const Label l = label_in_row(field);
+  const FieldRecord& r = *field.record;
+  if (l.length > 0) {
+    const ScreenPos last = screen_pos(r.label_row, static_cast<uint8_t>(r.label_col + l.length - 1));
+    scroll_window(app, label_pos(r), last, 1);
+  }
+  set_position(app, label_pos(r));
+  print_string(app, l.text);
+}
+
+}  // namespace
 
 void select_group(App& app, uint8_t group, uint8_t initial_field) {
   const BasicFiles& f = app.forms.basic_files;
@@ -79,23 +98,6 @@ Field select_field(App& app, uint8_t number) {
   s.current_field = group_field(app, number);
   s.current_field_number = number;
   return s.current_field;
-}
-
-void highlight_field(App& app, const Field& field) {
-  const ScreenPos pos = label_pos(*field.record);
-  set_position(app, pos);
-  print_highlighted(app, label_in_row(field).text, pos);
-}
-
-void unhighlight_field(App& app, const Field& field) {
-  const Label l = label_in_row(field);
-  const FieldRecord& r = *field.record;
-  if (l.length > 0) {
-    const ScreenPos last = screen_pos(r.label_row, static_cast<uint8_t>(r.label_col + l.length - 1));
-    scroll_window(app, label_pos(r), last, 1);
-  }
-  set_position(app, label_pos(r));
-  print_string(app, l.text);
 }
 
 void draw_group(App& app, uint8_t highlight) {
@@ -129,16 +131,11 @@ void show_value(App& app, const FieldRecord& field) {
 void step_field(App& app, Direction direction) {
   FormState& s = app.forms.form;
   unhighlight_field(app, s.current_field);
-  if (direction == Direction::Link) {
-    // A link that names no field of the group is no link.
-    const uint8_t link = s.current_field.record->link;
-    if (link == 0 || link > s.field_count) {
-      show_link_error(app);
-      return;
-    }
-    select_field(app, link);
-  } else {
-    move_vertical(app, direction);
+  const std::optional<uint8_t> next = next_field(s, direction);
+  if (!next) {
+    show_link_error(app);
+    return;
   }
+  select_field(app, *next);
   highlight_field(app, s.current_field);
 }

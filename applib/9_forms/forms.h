@@ -149,7 +149,7 @@ inline DataBlock data_block(const DataPointerTable& table, uint8_t base) {
 // --- the form engine ---
 
 // A field of the loaded basic files: its record, its text, and its place
-// among all fields.
+// among all fields. The records of a group stand one after the other.
 struct Field {
   const FieldRecord* record = nullptr;
   FieldText text = nullptr;
@@ -202,16 +202,17 @@ void draw_group(App& app, uint8_t highlight);
 // Makes field `number` current; a number beyond the group gives its last
 // field, 0 its first, and the current field number follows the field.
 Field select_field(App& app, uint8_t number);
-// Field `number` (from 1) of the selected group, without making it current.
-Field group_field(const App& app, uint8_t number);
-// Up, Down or Link: moves the highlight. A link request on a field without
-// a link shows "Error-D25" on a cleared screen and waits for a key.
+// The field a move leads to from the current field, found in the form
+// state alone: for an arrow, the current field's own number when the
+// arrows find no other; for a link, the field it names, or nothing when it
+// names no field of the group.
+std::optional<uint8_t> next_field(const FormState& form, Direction direction);
+// Any direction: takes the highlight off the current field, makes the next
+// field current and highlights it. A link request on a field without a
+// link shows "Error-D25" on a cleared screen instead and waits for a key;
+// the current field stays, without the highlight.
 void step_field(App& app, Direction direction);
-void move_vertical(App& app, Direction direction);  // Up or Down
-void move_horizontal(App& app, Direction direction);  // Left or Right
 void show_value(App& app, const FieldRecord& field);
-void highlight_field(App& app, const Field& field);
-void unhighlight_field(App& app, const Field& field);
 
 // --- the menu selector ---
 

@@ -104,10 +104,10 @@ HandlerAnswer menu_key_handler(App& app, KeyStroke key, const FieldRecord& field
       step_field(app, key_scan(key) == pc::scan::kUp ? Direction::Up : Direction::Down);
       return {};
     case pc::scan::kRight:
-      move_horizontal(app, Direction::Right);
+      step_field(app, Direction::Right);
       return {};
     case pc::scan::kLeft:
-      move_horizontal(app, Direction::Left);
+      step_field(app, Direction::Left);
       return {};
     case kScanLinkRequest:
       step_field(app, Direction::Link);

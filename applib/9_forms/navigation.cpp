@@ -1,54 +1,50 @@
-// The arrows between the fields of a group: Up and Down look for the next
-// row and the nearest column on it, Left and Right go along the row and on
-// to the next rows.
+// The arrows and links between the fields of a group, as a search over the
+// form state alone: Up and Down look for the next row and the nearest
+// column on it, Left and Right go along the row and on to the next rows, a
+// link names its field. The engine draws the move (step_field).
 #include "applib/9_forms/forms.h"
 
 #include <cstdlib>
 #include <limits>
 
-#include "platform/pc.h"
-
 namespace {
 
-const FieldRecord& record_of(const App& app, int number) {
-  return *group_field(app, static_cast<uint8_t>(number)).record;
-}
+// The records of the selected group stand one after the other, from its
+// first field's on.
+const FieldRecord& record_of(const FormState& s, int number) { return s.first_field.record[number - 1]; }
 
 // The field the Right arrow goes to from field k, looking on row `row`.
-int right_of(const App& app, int k, uint8_t row) {
-  const int count = app.forms.form.field_count;
+int right_of(const FormState& s, int k, uint8_t row) {
+  const int count = s.field_count;
   if (k == count) return 1;
   for (int j = k + 1; j <= count; ++j)
-    if (record_of(app, j).value_row == row) return j;
-  const int last_row = record_of(app, count).value_row;
+    if (record_of(s, j).value_row == row) return j;
+  const int last_row = record_of(s, count).value_row;
   if (row >= last_row) return 1;
   for (int r = row + 1; r <= last_row; ++r)
     for (int j = 1; j <= count; ++j)
-      if (record_of(app, j).value_row == r) return j;
+      if (record_of(s, j).value_row == r) return j;
   return 1;  // not reached: the last field lies on the last row
 }
 
 // The mirror image for the Left arrow.
-int left_of(const App& app, int k, uint8_t row) {
-  const int count = app.forms.form.field_count;
+int left_of(const FormState& s, int k, uint8_t row) {
+  const int count = s.field_count;
   if (k == 1) return count;
   for (int j = k - 1; j >= 1; --j)
-    if (record_of(app, j).value_row == row) return j;
-  const int first_row = record_of(app, 1).value_row;
+    if (record_of(s, j).value_row == row) return j;
+  const int first_row = record_of(s, 1).value_row;
   if (row <= first_row) return count;
   for (int r = row - 1; r >= first_row; --r)
     for (int j = count; j >= 1; --j)
-      if (record_of(app, j).value_row == r) return j;
+      if (record_of(s, j).value_row == r) return j;
   return count;  // not reached: field 1 lies on the first row
 }
 
-}  // namespace
-
-void move_vertical(App& app, Direction direction) {
-  const FormState& s = app.forms.form;
+uint8_t move_vertical(const FormState& s, Direction direction) {
   const int count = s.field_count;
   const int step = direction == Direction::Up ? -1 : 1;
-  const FieldRecord& from = *s.current_field.record;
+  const FieldRecord& from = record_of(s, s.current_field_number);
   const uint8_t row = from.value_row;
   const int col = from.value_col;
 
@@ -59,21 +55,21 @@ void move_vertical(App& app, Direction direction) {
     k += step;
     if (k < 1) k = count;
     if (k > count) k = 1;
-    const FieldRecord& r = record_of(app, k);
+    const FieldRecord& r = record_of(s, k);
     if (r.value_row != row && r.skip == 0) {
       found = k;
       break;
     }
   }
-  if (found == 0) return;
+  if (found == 0) return s.current_field_number;
 
   // The nearest column on that row, without wrap; the last of equal
   // distances wins, a field in the very column at once.
-  const uint8_t target_row = record_of(app, found).value_row;
+  const uint8_t target_row = record_of(s, found).value_row;
   int best = found;
   int best_distance = std::numeric_limits<int>::max();
   for (int k = found; k >= 1 && k <= count; k += step) {
-    const FieldRecord& r = record_of(app, k);
+    const FieldRecord& r = record_of(s, k);
     if (r.skip != 0) continue;
     if (r.value_row != target_row) break;
     const int distance = std::abs(r.value_col - col);
@@ -86,34 +82,40 @@ void move_vertical(App& app, Direction direction) {
       best_distance = distance;
     }
   }
-  select_field(app, static_cast<uint8_t>(best));
+  return static_cast<uint8_t>(best);
 }
 
-void move_horizontal(App& app, Direction direction) {
-  FormState& s = app.forms.form;
-  const Field start = s.current_field;
-  const uint8_t start_number = s.current_field_number;
-  unhighlight_field(app, start);
-  int k = start_number;
-  uint8_t row = start.record->value_row;
+uint8_t move_horizontal(const FormState& s, Direction direction) {
+  int k = s.current_field_number;
+  uint8_t row = record_of(s, k).value_row;
   // From a field the arrows pass over the search goes on from there. After
   // as many tries as the group has fields it can only be going round among
   // such fields: the current field stays.
-  bool moved = false;
   for (int tries = 0; tries <= s.field_count; ++tries) {
-    k = direction == Direction::Right ? right_of(app, k, row) : left_of(app, k, row);
-    const FieldRecord& r = record_of(app, k);
-    if (r.skip == 0) {
-      moved = true;
-      break;
-    }
+    k = direction == Direction::Right ? right_of(s, k, row) : left_of(s, k, row);
+    const FieldRecord& r = record_of(s, k);
+    if (r.skip == 0) return static_cast<uint8_t>(k);
     row = r.value_row;
   }
-  if (moved) {
-    select_field(app, static_cast<uint8_t>(k));
-  } else {
-    s.current_field = start;
-    s.current_field_number = start_number;
+  return s.current_field_number;
+}
+
+}  // namespace
+
+std::optional<uint8_t> next_field(const FormState& form, Direction direction) {
+  switch (direction) {
+    case Direction::Link: {
+      // A link that names no field of the group is no link.
+      const uint8_t link = record_of(form, form.current_field_number).link;
+      if (link == 0 || link > form.field_count) return std::nullopt;
+      return link;
+    }
+    case Direction::Up:
+    case Direction::Down:
+      return move_vertical(form, direction);
+    case Direction::Left:
+    case Direction::Right:
+      return move_horizontal(form, direction);
   }
-  highlight_field(app, s.current_field);
+  return std::nullopt;
 }
