@@ -28,7 +28,7 @@ constexpr uint64_t kRestRunBytes = uint64_t{4} << 20;
 
 void block_pass(FilesLevel& app, const BlockPass& pass, const RecordVisitor& visitor) {
   const uint16_t handle = pass.handle;
-  const uint64_t length = file_service(app, SeekEnd, {.handle = handle}).position;
+  const uint64_t length = file_length(app, handle);
   uint64_t position = pass.start.value_or(0);
   uint64_t remaining = length > position ? length - position : 0;
   std::optional<uint16_t> rest_to;
@@ -55,9 +55,7 @@ void block_pass(FilesLevel& app, const BlockPass& pass, const RecordVisitor& vis
       count = static_cast<uint16_t>(std::min<uint64_t>(asked, copied_ahead));
       copied_ahead -= count;
     } else {
-      count = file_service(app, ReadAt,
-                           {.handle = handle, .offset = position, .buffer = pass.buffer, .count = asked})
-                  .count;
+      count = read_at(app, handle, position, pass.buffer, asked);
     }
     set_position(app, screen_pos(24, 0));
     ++counter;
@@ -68,12 +66,12 @@ void block_pass(FilesLevel& app, const BlockPass& pass, const RecordVisitor& vis
     app.pc.show_progress();
     const BlockAnswer answer = visitor(block, count, handle);
     if (answer.write_back && block) {
-      file_service(app, WriteAt, {.handle = handle, .offset = position, .buffer = pass.buffer, .count = count});
+      write_at(app, handle, position, pass.buffer, count);
     }
     if (answer.next == PassNext::RestTo) rest_to = answer.rest_handle;
     remaining -= count;
     if (answer.next == PassNext::Stop || remaining == 0 || count < asked) {
-      file_service(app, Close, {.handle = handle});
+      close_file(app, handle);
       return;
     }
     position += asked;

@@ -189,12 +189,13 @@ constexpr Request kRequests[] = {
     do_delete_numbered,
     do_rename_numbered,
 };
-static_assert(std::size(kRequests) == RenameNumbered + 1);
+static_assert(std::size(kRequests) == static_cast<size_t>(FileRequest::RenameNumbered) + 1);
 
 }  // namespace
 
-FileResult file_service(FilesLevel& app, uint8_t code, const FileArgs& args) {
-  if (code < MakeName || code > RenameNumbered) return {};
+FileResult file_service(FilesLevel& app, FileRequest request, const FileArgs& args) {
+  const auto code = static_cast<size_t>(request);
+  if (code < 1 || code >= std::size(kRequests)) return {};
   return kRequests[code](app, args);
 }
 

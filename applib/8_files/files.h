@@ -11,28 +11,31 @@
 #include "platform/dos_files.h"
 #include "platform/dos_result.h"
 
-enum FileRequest : uint8_t {
-  MakeName = 1,
-  OpenByName = 2,
-  CreateByName = 3,
-  OpenOrCreateNumbered = 4,
-  OpenNumbered = 5,
-  CreateNumbered = 6,
-  Read = 7,
-  Write = 8,
-  Close = 9,
-  SeekTo = 10,
-  SeekEnd = 11,
-  SeekStart = 12,
-  LoadAndClose = 13,
-  ReadAt = 14,
-  WriteAt = 15,
-  Append = 16,
-  WriteAndClose = 17,
-  LoadKeepOpen = 18,
-  NoOperation = 19,
-  DeleteNumbered = 20,
-  RenameNumbered = 21,
+// The dispatcher's requests, by the system's codes: the library's file
+// surface, whole. Beside each, the typed call that makes it; "tests only":
+// neither program nor the library makes it today.
+enum class FileRequest : uint8_t {
+  MakeName = 1,              // numbered_name
+  OpenByName = 2,            // tests only
+  CreateByName = 3,          // tests only
+  OpenOrCreateNumbered = 4,  // tests only
+  OpenNumbered = 5,          // open_numbered
+  CreateNumbered = 6,        // create_numbered
+  Read = 7,                  // read_file
+  Write = 8,                 // tests only
+  Close = 9,                 // close_file
+  SeekTo = 10,               // tests only
+  SeekEnd = 11,              // file_length
+  SeekStart = 12,            // tests only
+  LoadAndClose = 13,         // tests only
+  ReadAt = 14,               // read_at
+  WriteAt = 15,              // write_at
+  Append = 16,               // append_to_file
+  WriteAndClose = 17,        // tests only
+  LoadKeepOpen = 18,         // tests only
+  NoOperation = 19,          // tests only
+  DeleteNumbered = 20,       // tests only
+  RenameNumbered = 21,       // tests only
 };
 
 constexpr int kNameBufferBytes = 14;
@@ -72,9 +75,10 @@ struct FilesLevel : LineEditorLevel {
   FileState files;
 };
 
-// The one dispatcher: a FileRequest code and its arguments. The library's
-// own loads use it; the programs use the typed calls below.
-FileResult file_service(FilesLevel& app, uint8_t code, const FileArgs& args = {});
+// The one dispatcher: a request and its arguments. A code beyond the table
+// does nothing. The programs and the library's own loads make their
+// requests through the typed calls below.
+FileResult file_service(FilesLevel& app, FileRequest request, const FileArgs& args = {});
 
 // --- the typed calls ---
 // A numbered file's name is built in name_buffer on the drive given;
@@ -86,6 +90,10 @@ uint16_t create_numbered(FilesLevel& app, uint8_t number, char drive = 'C');  //
 uint64_t file_length(FilesLevel& app, uint16_t handle);                       // SeekEnd
 uint16_t append_to_file(FilesLevel& app, uint16_t handle, const uint8_t* bytes, uint16_t count);  // Append
 void close_file(FilesLevel& app, uint16_t handle);                            // Close
+uint16_t read_file(FilesLevel& app, uint16_t handle, uint8_t* buffer, uint16_t count);  // Read
+// ReadAt and WriteAt: count bytes at offset, the bytes really read or written.
+uint16_t read_at(FilesLevel& app, uint16_t handle, uint64_t offset, uint8_t* buffer, uint16_t count);
+uint16_t write_at(FilesLevel& app, uint16_t handle, uint64_t offset, const uint8_t* buffer, uint16_t count);
 
 // An open whose failure the caller deals with itself: the handle, or the
 // DOS error. None ends the program.
@@ -134,11 +142,15 @@ enum class PassNext : uint8_t {
 struct BlockAnswer {
   PassNext next = PassNext::GoOn;
   uint16_t rest_handle = 0;  // the file open for the rest, with RestTo
-  bool write_back = false;   // the visitor changed the block: it goes back where it was read
+  // The visitor changed the block: it goes back where it was read. Neither
+  // program changes a block in place; it stays as the system's visitors
+  // have it, the one way for a visitor to write its file.
+  bool write_back = false;
 };
 
 // Called once per block with the block's bytes at the buffer's start, its
-// length and the file's handle, still open.
+// length and the file's handle, still open. Neither program's visitor uses
+// the handle; it stays as the system's visitors are called.
 using RecordVisitor = std::function<BlockAnswer(uint8_t* buffer, uint16_t length, uint16_t handle)>;
 
 struct BlockPass {
@@ -146,7 +158,10 @@ struct BlockPass {
   uint8_t* buffer = nullptr;
   uint16_t block_size = 0;  // 1 to the buffer's size
   std::optional<uint32_t> start = std::nullopt;  // where the pass begins, at most the file's length; 0 without
-  uint16_t counted = 0;     // blocks counted before it: the first block shows as one more
+  // Blocks counted before it: the first block shows as one more. Both
+  // programs start at 0; it stays because the counter is the system's,
+  // which a caller may carry on from one pass into the next.
+  uint16_t counted = 0;
 };
 
 // Walks the open file from the start to its end and closes it, counting

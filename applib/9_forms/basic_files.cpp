@@ -31,7 +31,7 @@ std::string where_basic_files_belong(App& app) {
 }
 
 [[noreturn]] void damaged_stop(App& app, const BasicFileFault& f) {
-  file_service(app, MakeName, {.number = f.file_number});
+  numbered_name(app, f.file_number);
   note_end(app, "Basic File Damaged " + std::to_string(f.file_number) + ": " +
                     file_for_note(app, app.files.name_buffer) + ": " + f.reason +
                     "; menus show and menus build show the basic files as text and make them again (menus(1))");
@@ -42,13 +42,13 @@ std::string where_basic_files_belong(App& app) {
 // byte asked for beyond the area tells a file that is too long, whatever
 // its length modulo 64 KB, and a file that grows meanwhile cannot spill.
 uint16_t load_one(App& app, uint8_t number, uint8_t* area, uint16_t room) {
-  const FileResult opened = file_service(app, OpenNumbered, {.number = number});
-  if (opened.failed) missing_stop(app, number);
-  const uint16_t handle = opened.handle;
-  const uint16_t loaded = file_service(app, Read, {.handle = handle, .buffer = area, .count = room}).count;
+  const std::optional<uint16_t> opened = open_numbered(app, number);
+  if (!opened) missing_stop(app, number);
+  const uint16_t handle = *opened;
+  const uint16_t loaded = read_file(app, handle, area, room);
   uint8_t beyond = 0;
-  const uint16_t more = file_service(app, Read, {.handle = handle, .buffer = &beyond, .count = 1}).count;
-  file_service(app, Close, {.handle = handle});
+  const uint16_t more = read_file(app, handle, &beyond, 1);
+  close_file(app, handle);
   if (more != 0) damaged_stop(app, fault(number, "Longer than " + std::to_string(room) + " bytes"));
   return loaded;
 }

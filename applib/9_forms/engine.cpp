@@ -16,7 +16,7 @@ Field field_at(const BasicFiles& f, uint16_t index) {
 }
 
 [[noreturn]] void group_missing_stop(App& app, uint8_t group) {
-  const char* texts = file_service(app, MakeName, {.number = kFieldTextFile}).name;
+  const char* texts = numbered_name(app, kFieldTextFile);
   note_end(app, "Menu Group Missing " + std::to_string(group) + ": the basic files " + file_for_note(app, texts) +
                     " and XDAT116.TXT hold " + std::to_string(app.forms.basic_files.group_count) +
                     " groups; menus show lists them (menus(1))");

@@ -107,7 +107,7 @@ void pass_over_file(benchmark::State& state, bool summing) {
   }
   for (auto _ : state) {
     Sum sum;
-    const FileResult f = file_service(app, OpenByName, {.name = g_path.c_str()});
+    const FileResult f = file_service(app, FileRequest::OpenByName, {.name = g_path.c_str()});
     if (f.failed) state.SkipWithError("cannot open the file");
     const BlockPass pass{.handle = f.handle, .buffer = buffer, .block_size = 64000};
     if (summing) {
