@@ -81,7 +81,7 @@ void open_by_name(App& app, PatchJob& job) {
   if (!name) abandon(app);
   if (name->empty()) give_up(app, "no file name typed");
   const Opened opened = try_open(app, name->c_str());
-  if (!opened.handle) give_up(app, file_for_note(app, name->c_str()) + ": " + dos_error_text(opened.error));
+  if (!opened.handle) give_up(app, file_for_note(app, name->c_str()) + ": " + pc::dos_error_text(opened.error));
   job.input_handle = *opened.handle;
   set_record_size(job, 640, false);
 }

@@ -355,7 +355,7 @@ TEST_F(BlockEngine, AFileWhoseSizeIsNotItsContentGivesTheBytesItHolds) {
   ASSERT_LT(content.size(), std::filesystem::file_size(path));
   block_size = 64000;
   const pc::DosResult r = m.files().open(path, pc::kAccessRead);
-  ASSERT_FALSE(r.carry);
+  ASSERT_TRUE(r.ok());
   block_pass(app, plan(static_cast<uint16_t>(r.value)), recorder());
   EXPECT_EQ(blocks(), (std::vector<std::string>{content}));
 }

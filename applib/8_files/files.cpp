@@ -26,7 +26,7 @@ std::string disk_error_note(FilesLevel& app, pc::DosError error, const Doing& do
   } else if (!app.pc.files().open_file_path(doing.handle, file).ok()) {
     file = "handle " + std::to_string(doing.handle);
   }
-  return std::string("Disk Routine Error: cannot ") + doing.operation + " " + file + ": " + dos_error_text(error);
+  return std::string("Disk Routine Error: cannot ") + doing.operation + " " + file + ": " + pc::dos_error_text(error);
 }
 
 // Any failure of a DOS call here ends the program.
@@ -203,26 +203,6 @@ uint32_t append_from(FilesLevel& app, uint16_t to, uint16_t from, uint64_t offse
   seek(app, from, kFromStart, offset);
   seek(app, to, kFromEnd, 0);
   return static_cast<uint32_t>(checked(app, app.pc.files().copy(from, to, count), {"copy to", nullptr, to}).value);
-}
-
-std::string dos_error_text(pc::DosError error) {
-  switch (error) {
-    case pc::kErrFileNotFound: return "no such file";
-    case pc::kErrPathNotFound: return "no such directory or drive";
-    case pc::kErrTooManyOpenFiles: return "too many open files";
-    case pc::kErrAccessDenied: return "access denied (read-only, not a plain file, or no permission)";
-    case pc::kErrInvalidFunction: return "the disk refused the call";
-    case pc::kErrInvalidHandle: return "the file is not open";
-    case pc::kErrInvalidAccess: return "that access is not allowed";
-    case pc::kErrNotSameDevice: return "not on the same drive";
-    case pc::kErrWriteFault: return "write fault";
-    case pc::kErrReadFault: return "read fault";
-    case pc::kErrGeneralFailure: return "input/output error";
-    case pc::kErrSharingViolation: return "the file is busy";
-    case pc::kErrDiskFull: return "the disk is full";
-    case pc::kErrFileExists: return "the file exists already";
-    default: return "DOS error " + std::to_string(error);
-  }
 }
 
 std::string file_for_note(FilesLevel& app, const char* dos_name) {

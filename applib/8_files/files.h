@@ -120,8 +120,6 @@ bool find_next(FilesLevel& app);
 // after the end: every failing call of the dispatcher notes it first.
 [[noreturn]] void disk_error_stop(FilesLevel& app);
 
-// What a DOS error means, in the user's words.
-std::string dos_error_text(pc::DosError error);
 // A file as the user is told of it: its DOS name (without drive C's letter,
 // as the screens show names) and the host path it stands for.
 std::string file_for_note(FilesLevel& app, const char* dos_name);
