@@ -23,12 +23,12 @@ void put_key_handler(App& app) {
 HandlerAnswer end_menu_zero(App&, const std::string&, DataBlock, uint8_t) { return {true, 0}; }
 
 PreEntryAnswer choose_on_enter(App& app) {
-  app.line_editor.choice_mode = 1;
+  app.line_editor.choice_mode = true;
   return PreEntryAnswer::TakeInput;
 }
 
 PreEntryAnswer prompt_for_filename(App& app) {
-  app.line_editor.choice_mode = 0;
+  app.line_editor.choice_mode = false;
   show_message(app, 2, kFilenameMessage);
   return PreEntryAnswer::TakeInput;
 }

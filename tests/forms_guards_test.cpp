@@ -44,7 +44,7 @@ struct Harness {
       return HandlerAnswer{true, 7};
     });
     h[2] = PreEntryHandler([](App& a) {
-      a.line_editor.choice_mode = 1;
+      a.line_editor.choice_mode = true;
       return PreEntryAnswer::TakeInput;
     });
     h[3] = DisplayHandler([](App& a, DataBlock, uint8_t) { print_text(a, "shown"); });

@@ -168,7 +168,7 @@ TEST_F(LineEditor, ChoiceModeRules) {
   for (const auto& c : cases) {
     pc::ScriptedMachine sm;
     App a(sm);
-    a.line_editor.choice_mode = 1;
+    a.line_editor.choice_mode = true;
     sm.push_key(c.key);
     sm.push_key(kEnter);  // never read: a choice takes one key
     set_position(a, screen_pos(4, 4));

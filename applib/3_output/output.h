@@ -66,8 +66,11 @@ class PrinterRoute {
 void put_char(OutputLevel& app, uint8_t c);
 // put_char of each of n characters; on paper they go as one run.
 void put_chars(OutputLevel& app, const uint8_t* chars, size_t n);
+// The system's two names for one path: print_text writes a fixed text,
+// print_string a string of a table of strings, and returns the address past
+// its NUL, where the next string of the table begins.
 void print_text(OutputLevel& app, const char* text);
-const char* print_string(OutputLevel& app, const char* s);  // returns the address past the NUL
+const char* print_string(OutputLevel& app, const char* s);
 void set_position(OutputLevel& app, ScreenPos pos);
 
 // Every write on the screen, by either path, tells the cells it lands on

@@ -26,7 +26,7 @@ void install_handlers(App& app) {
     return HandlerAnswer{c >= '0' && c <= '9', c};
   });
   h[2] = PreEntryHandler([](App& a) {
-    a.line_editor.choice_mode = 1;
+    a.line_editor.choice_mode = true;
     return PreEntryAnswer::TakeInput;
   });
   h[3] = AcceptHandler([](App&, const std::string&, DataBlock, uint8_t) { return HandlerAnswer{false, 0}; });
