@@ -8,10 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-constexpr ScreenPos kScreenTopLeft = screen_pos(0, 0);
-constexpr ScreenPos kScreenBottomRight = screen_pos(pc::kRows - 1, pc::kCols - 1);
-
 // The cells a character written at the cursor lands on: its own cell, or
 // the whole screen when it makes the screen scroll. BEL, BS and CR write
 // nothing.
@@ -98,7 +94,7 @@ size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out) {
   // Paper does not go back: a line higher up leaves the head where it is.
   if (app.output.printer_line != line) return n;
   const uint8_t col = pos_col(pos);
-  out[n++] = kEsc;
+  out[n++] = kEscapeByte;
   out[n++] = '&';
   out[n++] = 'a';
   if (col >= 100) out[n++] = static_cast<uint8_t>('0' + col / 100);

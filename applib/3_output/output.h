@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "applib/2_keyboard_keys/keys.h"
+#include "platform/pc.h"
 
 using ScreenPos = uint16_t;  // row high, column low; on paper: line high, column low
 
@@ -17,6 +18,10 @@ constexpr ScreenPos screen_pos(uint8_t row, uint8_t col) {
 }
 constexpr uint8_t pos_row(ScreenPos p) { return static_cast<uint8_t>(p >> 8); }
 constexpr uint8_t pos_col(ScreenPos p) { return static_cast<uint8_t>(p & 0xFF); }
+
+// The corners of the whole screen.
+constexpr ScreenPos kScreenTopLeft = screen_pos(0, 0);
+constexpr ScreenPos kScreenBottomRight = screen_pos(pc::kRows - 1, pc::kCols - 1);
 
 // Where the stream path goes. Any value but Printer is the screen.
 enum class OutputRoute : uint8_t { Screen = 0, Printer = 1 };
@@ -78,6 +83,7 @@ void set_position(OutputLevel& app, ScreenPos pos);
 void note_cells_written(OutputLevel& app, ScreenPos top_left, ScreenPos bottom_right);
 
 // --- the printer's end: bytes to printer 0 and moves on paper ---
+constexpr uint8_t kEscapeByte = 0x1B;  // ESC, which opens every printer control
 void printer_put_char(OutputLevel& app, uint8_t c);
 // printer_put_char of each of n bytes, handed to the machine as one run.
 void printer_put_bytes(OutputLevel& app, const uint8_t* bytes, size_t n);

@@ -8,15 +8,13 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
-
 // Underline bytes of each family.
-constexpr uint8_t kPclUnderlineOn[] = {kEsc, '&', 'd', '0', 'D'};
-constexpr uint8_t kPclUnderlineOff[] = {kEsc, '&', 'd', '@'};
-constexpr uint8_t kEscPUnderlineOn[] = {kEsc, 0x2D, 0x01};
-constexpr uint8_t kEscPUnderlineOff[] = {kEsc, 0x2D, 0x00};
-constexpr uint8_t kOtherUnderlineOn[] = {kEsc, 0x43};
-constexpr uint8_t kOtherUnderlineOff[] = {kEsc, 0x44};
+constexpr uint8_t kPclUnderlineOn[] = {kEscapeByte, '&', 'd', '0', 'D'};
+constexpr uint8_t kPclUnderlineOff[] = {kEscapeByte, '&', 'd', '@'};
+constexpr uint8_t kEscPUnderlineOn[] = {kEscapeByte, 0x2D, 0x01};
+constexpr uint8_t kEscPUnderlineOff[] = {kEscapeByte, 0x2D, 0x00};
+constexpr uint8_t kOtherUnderlineOn[] = {kEscapeByte, 0x43};
+constexpr uint8_t kOtherUnderlineOff[] = {kEscapeByte, 0x44};
 
 template <size_t N>
 void send_bytes(PrinterLevel& app, const uint8_t (&bytes)[N]) {

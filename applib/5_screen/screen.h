@@ -26,7 +26,7 @@ struct TitleState {
 // The box in the lower right corner; its frame stands one column left of
 // its top left corner.
 constexpr ScreenPos kMessageBoxTopLeft = screen_pos(19, 38);
-constexpr ScreenPos kMessageBoxBottomRight = screen_pos(24, 79);
+constexpr ScreenPos kMessageBoxBottomRight = kScreenBottomRight;
 
 struct MessageState {
   // The program's messages: groups of lines, and the row, column and two

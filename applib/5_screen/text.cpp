@@ -4,13 +4,6 @@
 
 #include "platform/pc.h"
 
-namespace {
-
-constexpr ScreenPos kScreenTopLeft = screen_pos(0, 0);
-constexpr ScreenPos kScreenBottomRight = screen_pos(pc::kRows - 1, pc::kCols - 1);
-
-}  // namespace
-
 void scroll_window(ScreenLevel& app, ScreenPos top_left, ScreenPos bottom_right, uint8_t n) {
   note_cells_written(app, top_left, bottom_right);
   app.pc.scroll_up(pos_row(top_left), pos_col(top_left), pos_row(bottom_right),

@@ -31,6 +31,10 @@ constexpr int kMaxTextChars = 255;
 constexpr int kMaxGroupFields = 255;
 constexpr int kExitKeySlots = 6;
 constexpr uint8_t kFlagUnderline = 0x04;
+// The heading printer's two menus, which its basic files must hold: the
+// home menu and the scan menu.
+constexpr uint8_t kHomeMenuGroup = 3;
+constexpr uint8_t kScanMenuGroup = 4;
 
 // One field's record in file 116; all bytes unsigned.
 struct FieldRecord {
