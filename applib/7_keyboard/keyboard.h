@@ -1,5 +1,5 @@
 // Keyboard input above the screen: the line editor, which echoes and blanks
-// on it, and typed numbers.
+// on it, with its choice mode, and typed numbers.
 #pragma once
 
 #include <cstdint>
