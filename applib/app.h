@@ -1,19 +1,13 @@
-// One program's state: the machine it runs on and the state of each
-// subsystem of the library, one level on the other in the library's order
-// (ARCHITECTURE.md); the form engine, at the top, works on it whole. Made
-// fresh for every run of a program.
+// The library as a program sees it: every level of it, up to the whole
+// App (applib/9_forms/forms.h), and the run of a program's body on a fresh
+// App.
 #pragma once
 
 #include <functional>
 #include <string>
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
 #include "platform/pc.h"
-
-struct App : FilesLevel {
-  using FilesLevel::FilesLevel;
-  FormsState forms;
-};
 
 // Runs a program's body on a fresh App over the machine: every way out
 // (a normal return, end_program, an error) ends the machine's session, and

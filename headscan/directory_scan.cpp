@@ -1,5 +1,6 @@
-// The directory scan: documents of the current directory in directory
-// order, each printed on its page and listed on the screen.
+// The directory scan: documents of the current directory in the order of
+// their names, as the directory search gives them, each printed on its
+// page and listed on the screen.
 #include "headscan/directory_scan.h"
 
 #include <cstring>

@@ -12,8 +12,8 @@ constexpr std::array<TextClass, 256> make_classes() {
   for (int b = 0x20; b <= 0x60; ++b) t[b] = TextClass::Text;
   for (int b = 'A'; b <= 'Z'; ++b) t[b] = TextClass::Letter;
   for (int b = 'a'; b <= 'z'; ++b) t[b] = TextClass::Letter;
-  t[kLetter94] = TextClass::Letter;
-  t[kLetter95] = TextClass::Letter;
+  t[kSmallOUmlaut] = TextClass::Letter;
+  t[kSmallOGrave] = TextClass::Letter;
   t[kHyphenByte] = TextClass::Text;
   return t;
 }
@@ -22,7 +22,11 @@ constexpr std::array<TextClass, 256> make_classes() {
 
 const std::array<TextClass, 256> kTextClasses = make_classes();
 
-TextClass classify_text_byte(HeadingScan& scan, uint8_t b) {
+void count_line_feed(HeadingScan& scan, uint8_t b) {
   if (b == kLineFeed && scan.line_feeds < UINT8_MAX) ++scan.line_feeds;
+}
+
+TextClass classify_and_count(HeadingScan& scan, uint8_t b) {
+  count_line_feed(scan, b);
   return kTextClasses[b];
 }

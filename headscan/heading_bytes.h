@@ -10,8 +10,9 @@ constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kMarker = 0x83;       // ends the heading that stands before it
 constexpr uint8_t kHyphenByte = 0xA9;   // printed as '-'
-constexpr uint8_t kLetter94 = 0x94;
-constexpr uint8_t kLetter95 = 0x95;
+// Two letters beyond ASCII that count as letters, in the PC's character set.
+constexpr uint8_t kSmallOUmlaut = 0x94;  // ö
+constexpr uint8_t kSmallOGrave = 0x95;   // ò
 
 constexpr int kTitleSearch = 100;    // bytes searched for the first line feed
 constexpr int kFormFeedWindow = 10;  // bytes looked at from a form feed
@@ -22,7 +23,9 @@ constexpr uint8_t kSpacesBeforeGap = 15;
 enum class TextClass : uint8_t { Stop, Text, Letter };
 
 extern const std::array<TextClass, 256> kTextClasses;
-// The class of b; a line feed is counted in the scan (to 255) on the way.
-TextClass classify_text_byte(HeadingScan& scan, uint8_t b);
+// A line feed is counted in the scan, to 255.
+void count_line_feed(HeadingScan& scan, uint8_t b);
+// The class of b, with count_line_feed on the way.
+TextClass classify_and_count(HeadingScan& scan, uint8_t b);
 
 inline bool printable(uint8_t b) { return kTextClasses[b] != TextClass::Stop; }

@@ -43,10 +43,10 @@ void print_heading_bytes(App& app, Headscan& hs, const uint8_t* b, size_t n) {
   }
 }
 
-// The printable bytes from s on, up to the first stop byte or the end.
-uint16_t put_run(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t s) {
-  const uint16_t q = printable_run_end(b, s, length);
-  print_heading_bytes(app, hs, b + s, q - s);
+// The printable bytes from start on, up to the first stop byte or the end.
+uint16_t put_run(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t start) {
+  const uint16_t q = printable_run_end(b, start, length);
+  print_heading_bytes(app, hs, b + start, q - start);
   return q;
 }
 
@@ -62,10 +62,10 @@ void end_heading(HeadingScan& scan) {
 
 }  // namespace
 
-uint16_t print_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t s) {
+uint16_t print_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t start) {
   start_heading(app, hs);
-  const uint16_t q = put_run(app, hs, b, length, s);
-  if (q < length) classify_text_byte(hs.scan, b[q]);
+  const uint16_t q = put_run(app, hs, b, length, start);
+  if (q < length) count_line_feed(hs.scan, b[q]);
   end_heading(hs.scan);
   return q;
 }
@@ -78,7 +78,7 @@ uint16_t print_carried_heading(App& app, Headscan& hs, const uint8_t* b, uint16_
   if (!scan.carried_ended) {
     // The run went on into this block: its rest is here, from the start.
     q = put_run(app, hs, b, length, 0);
-    if (q < length) classify_text_byte(scan, b[q]);
+    if (q < length) count_line_feed(scan, b[q]);
   }
   scan.carried = 0;
   end_heading(scan);

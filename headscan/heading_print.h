@@ -7,9 +7,9 @@
 
 #include "headscan/headscan.h"
 
-// The printable run from s on is a heading: printed on its line, the line
+// The printable run from start on is a heading: printed on its line, the line
 // moved on. Returns the offset of the byte that ended it.
-uint16_t print_heading(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length, uint16_t s);
+uint16_t print_heading(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length, uint16_t start);
 // set_position to print_pos, on paper.
 void move_to_print_pos(App& app, Headscan& hs);
 // Hands what the block has printed so far to the printer.

@@ -33,7 +33,7 @@ void close_step(App& app, Headscan& hs, const uint8_t* b, uint16_t& p) {
 Cursor form_feed(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t p) {
   if (length - p <= kFormFeedWindow) return {p, false};
   for (uint16_t q = p; q < p + kFormFeedWindow; ++q) {
-    if (classify_text_byte(hs.scan, b[q]) != TextClass::Letter) continue;
+    if (classify_and_count(hs.scan, b[q]) != TextClass::Letter) continue;
     const uint16_t end = print_heading(app, hs, b, length, q);
     hs.scan.marker_hold = kMarkerHold;
     return {end, end == length};
@@ -116,7 +116,7 @@ Cursor title_phase(App& app, Headscan& hs, const uint8_t* b, uint16_t length) {
   if (!has_line_feed(b, length)) return {0, false};
   uint16_t p = 0;
   while (p < length) {
-    if (classify_text_byte(s, b[p]) != TextClass::Stop) {
+    if (classify_and_count(s, b[p]) != TextClass::Stop) {
       p = print_heading(app, hs, b, length, p);
       if (p == length) break;
       ++p;  // the byte that ended it is passed over

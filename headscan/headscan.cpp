@@ -11,8 +11,6 @@ namespace {
 constexpr uint8_t kBufferBlocks = 5;
 constexpr ScreenPos kMenuTopLeft = screen_pos(4, 14);
 constexpr ScreenPos kMenuBottomRight = screen_pos(9, 65);
-constexpr uint8_t kHomeGroup = 3;
-constexpr uint8_t kScanGroup = 4;
 constexpr uint8_t kFirstField = 1;
 constexpr uint8_t kReadyMessage = 0x01;  // group 1: "Press ENTER When Ready"
 constexpr uint8_t kCountMessage = 0x02;  // group 1: "Enter Number of Files To Scan"
@@ -37,13 +35,13 @@ void run_home_menus(App& app, Headscan& hs) {
   for (;;) {
     install_home_handlers(app, hs);
     draw_menu_screen(app, kReadyMessage);
-    uint16_t r = run_menu(app, kMenuTopLeft, kMenuBottomRight, kHomeGroup, kFirstField);
+    uint16_t r = run_menu(app, kMenuTopLeft, kMenuBottomRight, kHomeMenuGroup, kFirstField);
     // Only ENTER on the first field leads on to the scan menu.
     if (r != 0 || app.forms.form.current_field_number != kFirstField) return;
 
     install_scan_handlers(app, hs);
     draw_menu_screen(app, kCountMessage);
-    r = run_menu(app, kMenuTopLeft, kMenuBottomRight, kScanGroup, kFirstField);
+    r = run_menu(app, kMenuTopLeft, kMenuBottomRight, kScanMenuGroup, kFirstField);
     if (r != 0 && r != kScanExhausted) return;
   }
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "applib/output/output.h"
+#include "applib/3_output/output.h"
 #include "platform/dos_files.h"
 
 struct App;

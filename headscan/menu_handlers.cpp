@@ -20,15 +20,15 @@ void put_key_handler(App& app) {
 
 }  // namespace
 
-HandlerAnswer end_menu_zero(App&, DataBlock, uint8_t) { return {true, 0}; }
+HandlerAnswer end_menu_zero(App&, const std::string&, DataBlock, uint8_t) { return {true, 0}; }
 
 PreEntryAnswer choose_on_enter(App& app) {
-  app.keyboard.choice_mode = 1;
+  app.line_editor.choice_mode = true;
   return PreEntryAnswer::TakeInput;
 }
 
 PreEntryAnswer prompt_for_filename(App& app) {
-  app.keyboard.choice_mode = 0;
+  app.line_editor.choice_mode = false;
   show_message(app, 2, kFilenameMessage);
   return PreEntryAnswer::TakeInput;
 }
@@ -37,16 +37,16 @@ void install_home_handlers(App& app, Headscan& hs) {
   HandlerTable& t = app.forms.handlers;
   t[kEndSlot] = AcceptHandler{end_menu_zero};
   t[kChoiceSlot] = PreEntryHandler{choose_on_enter};
-  t[kNameSlot] = AcceptHandler{[&hs](App& a, DataBlock, uint8_t) {
-    return print_named_document(a, hs, line_text(a));
+  t[kNameSlot] = AcceptHandler{[&hs](App& a, const std::string& text, DataBlock, uint8_t) {
+    return print_named_document(a, hs, text.c_str());
   }};
   t[kFileNameSlot] = PreEntryHandler{prompt_for_filename};
   put_key_handler(app);
 }
 
 void install_scan_handlers(App& app, Headscan& hs) {
-  app.forms.handlers[kEndSlot] = AcceptHandler{[&hs](App& a, DataBlock, uint8_t) {
-    return take_scan_count(a, hs, line_text(a));
+  app.forms.handlers[kEndSlot] = AcceptHandler{[&hs](App& a, const std::string& text, DataBlock, uint8_t) {
+    return take_scan_count(a, hs, text.c_str());
   }};
   put_key_handler(app);
 }

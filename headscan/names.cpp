@@ -4,21 +4,14 @@
 #include "headscan/names.h"
 
 #include "applib/app.h"
-
-namespace {
-
-constexpr uint8_t kStandIn = '?';
-constexpr uint8_t kDelete = 0x7F;
-
-}  // namespace
+#include "platform/visible_text.h"
 
 void print_name(App& app, const char* name, uint32_t max_chars) {
   // In runs of a screen line's width: on paper each goes out whole.
   uint8_t run[80];
   size_t n = 0;
   for (uint32_t i = 0; i < max_chars && name[i] != '\0'; ++i) {
-    const auto c = static_cast<uint8_t>(name[i]);
-    run[n++] = c < 0x20 || c == kDelete ? kStandIn : c;
+    run[n++] = pc::name_byte(static_cast<uint8_t>(name[i]));
     if (n == sizeof run) {
       put_chars(app, run, n);
       n = 0;

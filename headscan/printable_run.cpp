@@ -18,8 +18,8 @@ uint16_t printable_run_end(const uint8_t* b, uint16_t q, uint16_t length) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + q));
     const __m128i text = _mm_cmplt_epi8(_mm_add_epi8(v, shift), below);
     const __m128i high = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLetter94))),
-                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLetter95)))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kSmallOUmlaut))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kSmallOGrave)))),
         _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kHyphenByte))));
     const unsigned stops = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(text, high))) & 0xFFFFu;
     if (stops) return static_cast<uint16_t>(q + __builtin_ctz(stops));

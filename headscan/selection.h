@@ -3,7 +3,7 @@
 // directory (slot 1 of the scan menu).
 #pragma once
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
 #include "headscan/headscan.h"
 
 HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed);

@@ -19,36 +19,12 @@ static_assert(sizeof(off_t) == 8, "files of 4 GB and more need 64-bit host posit
 
 namespace {
 
-// The host's errno as DOS would have reported the failure. The one place
-// where host errors become DOS codes.
-struct ErrnoCode {
-  int host;
-  DosError dos;
-};
-constexpr ErrnoCode kErrnoCodes[] = {
-    {ENOTDIR, kErrPathNotFound},      {ENAMETOOLONG, kErrPathNotFound},
-    {ELOOP, kErrPathNotFound},        {EACCES, kErrAccessDenied},
-    {EPERM, kErrAccessDenied},        {EISDIR, kErrAccessDenied},
-    {EROFS, kErrAccessDenied},        {ETXTBSY, kErrAccessDenied},
-    {EEXIST, kErrAccessDenied},       {ENOTEMPTY, kErrAccessDenied},
-    // A handle we hold is valid; the host refuses it only for the wrong
-    // access mode.
-    {EBADF, kErrAccessDenied},        {EMFILE, kErrTooManyOpenFiles},
-    {ENFILE, kErrTooManyOpenFiles},   {ENOSPC, kErrDiskFull},
-    {EFBIG, kErrDiskFull},            {EDQUOT, kErrDiskFull},
-    {EXDEV, kErrNotSameDevice},       {EINVAL, kErrInvalidFunction},
-    {EBUSY, kErrSharingViolation},    {EIO, kErrGeneralFailure},
-    // A FIFO without a reader, a device without its hardware.
-    {ENXIO, kErrAccessDenied},        {ENODEV, kErrAccessDenied},
-};
-
+// The host's errno as DOS would have reported the failure (kDosErrors);
 // path: the host path the failed call was about.
 DosError dos_error(int host_errno, const std::string& path) {
   if (host_errno == ENOENT)
     return is_directory(parent_of(path)) ? kErrFileNotFound : kErrPathNotFound;
-  for (const ErrnoCode& e : kErrnoCodes)
-    if (e.host == host_errno) return e.dos;
-  return kErrGeneralFailure;
+  return dos_error_for_errno(host_errno);
 }
 
 DosResult host_failure(const std::string& path) { return DosResult::fail(dos_error(errno, path)); }
@@ -228,7 +204,7 @@ DosResult DosFiles::open(const char* name, uint8_t access_mode) {
   const Resolved written = resolve_as_written(drives_, name);
   if (written.error) return DosResult::fail(written.error);
   const DosResult h = open_existing(AT_FDCWD, written.path, written.path, access_mode);
-  if (!h.carry || (h.error != kErrFileNotFound && h.error != kErrPathNotFound)) return h;
+  if (h.ok() || (h.error != kErrFileNotFound && h.error != kErrPathNotFound)) return h;
   const Resolved r = resolve(drives_, name);
   if (r.error) return DosResult::fail(r.error);
   return open_existing(AT_FDCWD, r.path, r.path, access_mode);
@@ -396,10 +372,10 @@ DosResult DosFiles::copy(uint16_t from, uint16_t to, uint32_t count) {
     copy_chunk_.resize(kCopyChunkBytes);
     const size_t chunk = std::min<size_t>(count - done, kCopyChunkBytes);
     const DosResult r = read_at(*in, copy_chunk_.data(), chunk);
-    if (r.carry) return r;
+    if (!r.ok()) return r;
     if (r.value == 0) break;  // the end of the file
     const DosResult w = write_at(*out, copy_chunk_.data(), r.value);
-    if (w.carry) return w;
+    if (!w.ok()) return w;
     done += static_cast<uint32_t>(r.value);
   }
   return DosResult::success(done);

@@ -47,10 +47,7 @@ int open_for_append(const std::string& path) {
 // A document's name as it stands on paper: control bytes as '?'.
 std::string printed_name(std::string_view name) {
   std::string s(name);
-  for (char& c : s) {
-    const auto b = static_cast<uint8_t>(c);
-    if (b < 0x20 || b == 0x7F) c = '?';
-  }
+  for (char& c : s) c = static_cast<char>(name_byte(static_cast<uint8_t>(c)));
   return s;
 }
 

@@ -8,10 +8,9 @@ namespace pc {
 namespace {
 
 void escape(std::string& out, uint8_t b) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   out += "\\x";
-  out += kHex[b >> 4];
-  out += kHex[b & 0x0F];
+  out += kHexDigits[b >> 4];
+  out += kHexDigits[b & 0x0F];
 }
 
 // The length of the well-formed UTF-8 sequence of a code point from U+00A0

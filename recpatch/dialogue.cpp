@@ -2,6 +2,7 @@
 // size, the view offset, the byte to change and the copy, strictly in this
 // order. To abandon is to end at once; to give up is to sound the bell and
 // end; to abort is to close the input, sound the bell and end.
+#include <optional>
 #include <string>
 
 #include "applib/app.h"
@@ -33,15 +34,15 @@ void show_caption(App& app, const Prompt& p) {
   set_position(app, screen_pos(p.row, p.field_col));
 }
 
-// The typed text, or nullptr when a terminating key ended the input; then
+// The typed text, or nothing when a terminating key ended the input; then
 // the note says which key, for an end that follows.
-const char* ask(App& app, const Prompt& p) {
+std::optional<std::string> ask(App& app, const Prompt& p) {
   show_caption(app, p);
   const LineResult r = read_line(app, p.width, screen_pos(p.row, p.field_col));
   if (!r.accepted) {
     note_end(app, std::string(p.answer) + ": left with " +
                       (key_scan(r.key) == pc::scan::kEsc ? "Esc" : "a key that ends the field (only ENTER answers)"));
-    return nullptr;
+    return std::nullopt;
   }
   return r.text;
 }
@@ -76,11 +77,11 @@ void set_record_size(PatchJob& job, uint16_t record_size, bool record_mode) {
 
 // A file by name, opened exactly as typed.
 void open_by_name(App& app, PatchJob& job) {
-  const char* name = ask(app, kNamePrompt);
+  const std::optional<std::string> name = ask(app, kNamePrompt);
   if (!name) abandon(app);
-  if (name[0] == '\0') give_up(app, "no file name typed");
-  const Opened opened = try_open(app, name);
-  if (!opened.handle) give_up(app, file_for_note(app, name) + ": " + dos_error_text(opened.error));
+  if (name->empty()) give_up(app, "no file name typed");
+  const Opened opened = try_open(app, name->c_str());
+  if (!opened.handle) give_up(app, file_for_note(app, name->c_str()) + ": " + pc::dos_error_text(opened.error));
   job.input_handle = *opened.handle;
   set_record_size(job, 640, false);
 }
@@ -88,18 +89,15 @@ void open_by_name(App& app, PatchJob& job) {
 // The input: a numbered file, on drive A when the answer begins with "A";
 // an empty answer asks for a name instead.
 void open_input(App& app, PatchJob& job) {
-  const char* text = ask(app, kFilePrompt);
+  const std::optional<std::string> text = ask(app, kFilePrompt);
   if (!text) abandon(app);
-  if (text[0] == '\0') {
+  if (text->empty()) {
     open_by_name(app, job);
     return;
   }
-  char drive = 'C';
-  if (text[0] == 'A') {
-    drive = 'A';
-    ++text;
-  }
-  const std::optional<uint32_t> n = parse_decimal(text);
+  const bool on_a = (*text)[0] == 'A';
+  const char drive = on_a ? 'A' : 'C';
+  const std::optional<uint32_t> n = parse_decimal(text->c_str() + (on_a ? 1 : 0));
   if (!n) give_up(app, not_a_number(kFilePrompt));
   if (*n == 3 || *n == 6) {
     set_record_size(job, 384, true);
@@ -121,12 +119,12 @@ struct Answer {
 };
 
 Answer ask_number(App& app, PatchJob& job, const Prompt& p) {
-  const char* text = ask(app, p);
+  const std::optional<std::string> text = ask(app, p);
   if (!text) abort_dialogue(app, job);
-  if (text[0] == '\0') return {true, 0, {}};
-  const std::optional<uint32_t> n = parse_decimal(text);
+  if (text->empty()) return {true, 0, {}};
+  const std::optional<uint32_t> n = parse_decimal(text->c_str());
   if (!n) abort_dialogue(app, job, not_a_number(p));
-  return {false, *n, text};
+  return {false, *n, *text};
 }
 
 void ask_start(App& app, PatchJob& job) {

@@ -11,6 +11,7 @@
 
 #include "applib/app.h"
 #include "platform/scan_codes.h"
+#include "platform/visible_text.h"
 #include "recpatch/recpatch.h"
 
 namespace {
@@ -18,8 +19,6 @@ namespace {
 constexpr uint8_t kStatusRow = 24;
 constexpr uint32_t kLineBytes = 80;
 constexpr uint32_t kDumpLines = 8;  // rows 0-23; bytes past the 640th are not shown
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 void put_at(App& app, uint32_t row, uint32_t col, uint8_t c) {
   set_position(app, screen_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col)));
@@ -32,8 +31,8 @@ void show_byte(App& app, uint32_t j, uint8_t b) {
   if (line >= kDumpLines) return;
   const uint32_t row = line * 3;
   const uint32_t col = j % kLineBytes;
-  put_at(app, row + 1, col, static_cast<uint8_t>(kHexDigits[b >> 4]));
-  put_at(app, row + 2, col, static_cast<uint8_t>(kHexDigits[b & 0x0F]));
+  put_at(app, row + 1, col, static_cast<uint8_t>(pc::kHexDigits[b >> 4]));
+  put_at(app, row + 2, col, static_cast<uint8_t>(pc::kHexDigits[b & 0x0F]));
   if (b >= 0x20 && b <= 0x7A) put_at(app, row, col, b);
 }
 
@@ -105,15 +104,16 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   print_at(app, 43, "CHANGE TO:");
   const ScreenPos field = screen_pos(kStatusRow, 54);
   set_position(app, field);
-  const char* text = read_line(app, 4, field).text;
-  if (!text) return false;  // as Esc in the view: nothing to tell
+  const LineResult typed = read_line(app, 4, field);
+  if (!typed.accepted) return false;  // as Esc in the view: nothing to tell
+  const std::string& text = typed.text;
   const std::string refused = "new value of byte " + std::to_string(job.start_offset + pass_offset) + ": ";
   const std::string copy_kept = job.write_copy ? "; the copy keeps the records of the earlier blocks" : "";
-  if (text[0] == '\0') {
+  if (text.empty()) {
     note_end(app, refused + "none typed" + copy_kept);
     return false;
   }
-  const std::optional<uint32_t> n = parse_decimal(text);
+  const std::optional<uint32_t> n = parse_decimal(text.c_str());
   // Tested on the low 16 bits, so that a negative value is refused too.
   if (!n || (*n & 0xFFFF) > 255) {
     note_end(app, refused + text + " is not a number from 0 to 255" + copy_kept);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "applib/files/files.h"
+#include "applib/8_files/files.h"
 
 struct App;
 

@@ -72,7 +72,7 @@ struct BlockEngine : ::testing::Test {
     return pass_again(start);
   }
   uint16_t pass_again(std::optional<uint32_t> start = std::nullopt) {
-    const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
+    const FileResult f = file_service(app, FileRequest::OpenByName, {.name = "C:DATA.TXT"});
     EXPECT_FALSE(f.failed);
     block_pass(app, plan(f.handle, start), recorder());
     return f.handle;
@@ -205,11 +205,11 @@ TEST_F(BlockEngine, TheRestGoesToTheOtherFileBlockByBlockWithoutBeingRead) {
     m.files().set_kernel_copy(kernel);
     block_size = 4;
     put_file(m.path_on_c("COPY.TXT"), "<");
-    rec.rest_handle = file_service(app, OpenByName, {.name = "C:COPY.TXT"}).handle;
+    rec.rest_handle = file_service(app, FileRequest::OpenByName, {.name = "C:COPY.TXT"}).handle;
     rec.rest_at = 0;
     // The visitor's own write, at the copy's end, goes before the rest.
     rec.at_rest = [&] {
-      file_service(app, Append, {.handle = rec.rest_handle, .buffer = buffer, .count = 2});
+      file_service(app, FileRequest::Append, {.handle = rec.rest_handle, .buffer = buffer, .count = 2});
     };
     const uint16_t h = pass("abcdefghijk", 1);
     EXPECT_EQ(blocks(), (std::vector<std::string>{"bcde", "????", "??"}));
@@ -219,7 +219,7 @@ TEST_F(BlockEngine, TheRestGoesToTheOtherFileBlockByBlockWithoutBeingRead) {
     EXPECT_EQ(rec.calls[2].counter, "Pass 3");
     EXPECT_EQ(m.row_text(24, 0, 7), "Pass 3 ");
     EXPECT_TRUE(closed(h));
-    file_service(app, Close, {.handle = rec.rest_handle});
+    file_service(app, FileRequest::Close, {.handle = rec.rest_handle});
     EXPECT_EQ(file_text(m.path_on_c("COPY.TXT")), "<bcfghijk");
     EXPECT_EQ(file_text(m.path_on_c("DATA.TXT")), "abcdefghijk");
     // The rest is the pass's own: the next pass reads every block.
@@ -251,12 +251,12 @@ TEST_F(BlockEngine, TheRestIsCopiedAheadInLongRunsAndHandedOverBlockByBlock) {
       rec = Recorder{.machine = &m, .calls = {}};
       m.files().set_kernel_copy(kernel);
       block_size = 64000;
-      const FileResult copy = file_service(app, CreateByName, {.name = "C:COPY.TXT"});
+      const FileResult copy = file_service(app, FileRequest::CreateByName, {.name = "C:COPY.TXT"});
       rec.rest_handle = copy.handle;
       rec.rest_at = 0;
       if (c.cut_to) rec.at_rest = [&] { std::filesystem::resize_file(m.path_on_c("DATA.TXT"), c.cut_to); };
       pass(data);
-      file_service(app, Close, {.handle = copy.handle});
+      file_service(app, FileRequest::Close, {.handle = copy.handle});
       ASSERT_EQ(rec.calls.size(), c.calls);
       for (size_t i = 0; i < c.calls; ++i) {
         EXPECT_EQ(rec.calls[i].pass_number, i + 1) << i;
@@ -277,14 +277,14 @@ TEST_F(BlockEngine, TheRestEndsWhereTheFileNowEnds) {
     rec = Recorder{.machine = &m, .calls = {}};
     m.files().set_kernel_copy(kernel);
     block_size = 4;
-    const FileResult copy = file_service(app, CreateByName, {.name = "C:COPY.TXT"});
+    const FileResult copy = file_service(app, FileRequest::CreateByName, {.name = "C:COPY.TXT"});
     rec.rest_handle = copy.handle;
     rec.rest_at = 0;
     rec.at_rest = [&] { std::filesystem::resize_file(m.path_on_c("DATA.TXT"), 6); };
     const uint16_t h = pass("abcdefghijklmnop");
     EXPECT_EQ(blocks(), (std::vector<std::string>{"abcd", "??"}));
     EXPECT_TRUE(closed(h));
-    file_service(app, Close, {.handle = copy.handle});
+    file_service(app, FileRequest::Close, {.handle = copy.handle});
     EXPECT_EQ(file_text(m.path_on_c("COPY.TXT")), "ef");
   }
 }
@@ -320,7 +320,7 @@ TEST_F(BlockEngine, AFileThatShrankBelowTheStartIsAtItsEnd) {
   block_size = 10;
   rec.stop_at = 0;  // one block is enough to tell
   put_file(m.path_on_c("DATA.TXT"), std::string(100, 'x'));
-  const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
+  const FileResult f = file_service(app, FileRequest::OpenByName, {.name = "C:DATA.TXT"});
   // Another process cuts the file after the start was chosen.
   ASSERT_EQ(truncate(m.path_on_c("DATA.TXT").c_str(), 10), 0);
   block_pass(app, plan(f.handle, 50), recorder());
@@ -334,7 +334,7 @@ TEST_F(BlockEngine, AFileThatShrankBelowTheStartIsAtItsEnd) {
 TEST_F(BlockEngine, AFileThatShrinksDuringThePassEndsWhereItsBytesEnd) {
   block_size = 10;
   put_file(m.path_on_c("DATA.TXT"), "0123456789abcdefghijklmnopqrst");
-  const FileResult f = file_service(app, OpenByName, {.name = "C:DATA.TXT"});
+  const FileResult f = file_service(app, FileRequest::OpenByName, {.name = "C:DATA.TXT"});
   block_pass(app, plan(f.handle), [this](uint8_t* b, uint16_t length, uint16_t) {
     const BlockAnswer answer = record(app, rec, b, length);
     if (rec.calls.size() == 1) {
@@ -355,7 +355,7 @@ TEST_F(BlockEngine, AFileWhoseSizeIsNotItsContentGivesTheBytesItHolds) {
   ASSERT_LT(content.size(), std::filesystem::file_size(path));
   block_size = 64000;
   const pc::DosResult r = m.files().open(path, pc::kAccessRead);
-  ASSERT_FALSE(r.carry);
+  ASSERT_TRUE(r.ok());
   block_pass(app, plan(static_cast<uint16_t>(r.value)), recorder());
   EXPECT_EQ(blocks(), (std::vector<std::string>{content}));
 }

@@ -24,10 +24,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Host errors become their DOS code, and each code its words; an errno no
+// row names (and none at all, which the table's padding must not match) is
+// a general failure.
+TEST(DosErrors, HostErrorsBecomeTheirCodeAndTheUsersWords) {
+  struct Case {
+    int host;
+    pc::DosError code;
+    const char* words;
+  };
+  const Case cases[] = {
+      {EACCES, pc::kErrAccessDenied, "access denied (read-only, not a plain file, or no permission)"},
+      {EBADF, pc::kErrAccessDenied, "access denied (read-only, not a plain file, or no permission)"},
+      {ENOTDIR, pc::kErrPathNotFound, "no such directory or drive"},
+      {EMFILE, pc::kErrTooManyOpenFiles, "too many open files"},
+      {EFBIG, pc::kErrDiskFull, "the disk is full (no space left, a quota or a file size limit)"},
+      {EXDEV, pc::kErrNotSameDevice, "not on the same drive"},
+      {EIO, pc::kErrGeneralFailure, "input/output error"},
+      {ENOMEDIUM, pc::kErrGeneralFailure, "input/output error"},
+      {0, pc::kErrGeneralFailure, "input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    EXPECT_EQ(pc::dos_error_for_errno(c.host), c.code);
+    EXPECT_EQ(pc::dos_error_text(c.code), c.words);
+  }
+  EXPECT_EQ(pc::dos_error_text(static_cast<pc::DosError>(99)), "DOS error 99");
+  // A failure without a code is still a failure.
+  EXPECT_FALSE(pc::DosResult::fail(pc::kErrNone).ok());
+}
+
 std::string read_all(pc::DosFiles& f, uint16_t h) {
   char buf[256];
   const pc::DosResult r = f.read(h, buf, sizeof buf);
-  EXPECT_FALSE(r.carry);
+  EXPECT_TRUE(r.ok());
   return std::string(buf, r.value);
 }
 
@@ -40,33 +70,33 @@ TEST(DosFiles, NamesAreFoundWithoutRegardToCaseOneComponentAtATime) {
 
   for (const char* name : {"C:XDAT7.TXT", "C:xdat7.txt", "XDAT7.TXT", "C:\\XDAT7.TXT"}) {
     const pc::DosResult h = f.open(name, pc::kAccessReadWrite);
-    ASSERT_FALSE(h.carry) << name;
+    ASSERT_TRUE(h.ok()) << name;
     EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "seven") << name;
-    EXPECT_FALSE(f.close(static_cast<uint16_t>(h.value)).carry);
+    EXPECT_TRUE(f.close(static_cast<uint16_t>(h.value)).ok());
   }
   for (const char* name : {"C:\\DOCS\\OLD\\A.TXT", "C:docs/old/A.txt", "C:\\docs/OLD\\a.TXT"}) {
     const pc::DosResult h = f.open(name, pc::kAccessRead);
-    ASSERT_FALSE(h.carry) << name;
+    ASSERT_TRUE(h.ok()) << name;
     EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "deep") << name;
     f.close(static_cast<uint16_t>(h.value));
   }
 
   // A create finds the same file and empties it; a new name is made as given.
   const pc::DosResult c = f.create("C:XDAT7.TXT", 0);
-  ASSERT_FALSE(c.carry);
-  ASSERT_FALSE(f.write(static_cast<uint16_t>(c.value), "7", 1).carry);
+  ASSERT_TRUE(c.ok());
+  ASSERT_TRUE(f.write(static_cast<uint16_t>(c.value), "7", 1).ok());
   f.close(static_cast<uint16_t>(c.value));
   EXPECT_EQ(file_text(m.path_on_c("xdat7.txt")), "7");
   EXPECT_FALSE(fs::exists(m.path_on_c("XDAT7.TXT")));
   const pc::DosResult n = f.create("C:\\DOCS\\New.Txt", 0);
-  ASSERT_FALSE(n.carry);
+  ASSERT_TRUE(n.ok());
   f.close(static_cast<uint16_t>(n.value));
   EXPECT_TRUE(fs::exists(m.path_on_c("docs/New.Txt")));
 
   // An exact match wins over a name that differs only in case.
   put_file(m.path_on_c("XDAT7.TXT"), "upper");
   const pc::DosResult u = f.open("C:XDAT7.TXT", pc::kAccessRead);
-  ASSERT_FALSE(u.carry);
+  ASSERT_TRUE(u.ok());
   EXPECT_EQ(read_all(f, static_cast<uint16_t>(u.value)), "upper");
 }
 
@@ -80,19 +110,19 @@ TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
   put_file(m.path_on_c("here.txt"), "on c");
 
   std::string path;
-  ASSERT_FALSE(f.host_path("x:data.bin", path).carry);
+  ASSERT_TRUE(f.host_path("x:data.bin", path).ok());
   EXPECT_EQ(path, x.path() + "/DATA.BIN");
-  ASSERT_FALSE(f.host_path("C:\\HERE.TXT", path).carry);
+  ASSERT_TRUE(f.host_path("C:\\HERE.TXT", path).ok());
   EXPECT_EQ(path, m.drive_c() + "/here.txt");
-  ASSERT_FALSE(f.host_path("here.txt", path).carry);
+  ASSERT_TRUE(f.host_path("here.txt", path).ok());
   EXPECT_EQ(path, m.drive_c() + "/here.txt");
 
   const pc::DosResult h = f.open((elsewhere.path() + "/plain").c_str(), pc::kAccessReadWrite);
-  ASSERT_FALSE(h.carry);
+  ASSERT_TRUE(h.ok());
   EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "host");
   // A relative host path starts from drive C's directory.
   const std::string up = "../" + fs::path(elsewhere.path()).filename().string() + "/plain";
-  EXPECT_FALSE(f.open(up.c_str(), pc::kAccessRead).carry);
+  EXPECT_TRUE(f.open(up.c_str(), pc::kAccessRead).ok());
 
   // A drive without a directory, or with one that is missing, does not exist.
   EXPECT_EQ(f.open("Q:A.TXT", pc::kAccessReadWrite).error, pc::kErrPathNotFound);
@@ -115,7 +145,7 @@ TEST(DosFiles, ParentDirectoriesOnADriveStayOnTheDrive) {
   for (const char* name : {"D:SUB\\..\\TOP.TXT", "D:\\SUB\\.\\..\\top.txt", "D:NONE\\..\\TOP.TXT",
                            "D:SUB\\AWAY\\..\\..\\TOP.TXT"}) {
     const pc::DosResult h = f.open(name, pc::kAccessRead);
-    ASSERT_FALSE(h.carry) << name;
+    ASSERT_TRUE(h.ok()) << name;
     EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "top") << name;
     f.close(static_cast<uint16_t>(h.value));
   }
@@ -125,7 +155,7 @@ TEST(DosFiles, ParentDirectoriesOnADriveStayOnTheDrive) {
     EXPECT_EQ(f.host_path(name, path).error, pc::kErrPathNotFound) << name;
   }
   const std::string host = x.path() + "/d/../outside.txt";
-  EXPECT_FALSE(f.open(host.c_str(), pc::kAccessRead).carry);
+  EXPECT_TRUE(f.open(host.c_str(), pc::kAccessRead).ok());
 }
 
 TEST(DosFiles, AnOpenFileIsKnownUnderEveryNameThatReachesIt) {
@@ -135,7 +165,7 @@ TEST(DosFiles, AnOpenFileIsKnownUnderEveryNameThatReachesIt) {
   put_file(m.path_on_c("other.txt"), "other");
   fs::create_symlink(m.path_on_c("xdat7.txt"), m.path_on_c("link.txt"));
   const pc::DosResult h = f.open("LINK.TXT", pc::kAccessReadWrite);
-  ASSERT_FALSE(h.carry);
+  ASSERT_TRUE(h.ok());
   const auto handle = static_cast<uint16_t>(h.value);
   const std::string host_name = m.path_on_c("xdat7.txt");
   for (const char* name : {"C:XDAT7.TXT", "xdat7.txt", host_name.c_str()}) {
@@ -143,7 +173,7 @@ TEST(DosFiles, AnOpenFileIsKnownUnderEveryNameThatReachesIt) {
   }
   EXPECT_FALSE(f.same_file(handle, "C:OTHER.TXT"));
   EXPECT_FALSE(f.same_file(handle, "C:MISSING.TXT"));
-  EXPECT_FALSE(f.close(handle).carry);
+  EXPECT_TRUE(f.close(handle).ok());
   EXPECT_FALSE(f.same_file(handle, "C:XDAT7.TXT"));
 }
 
@@ -194,16 +224,16 @@ TEST(DosFiles, FailuresComeBackAsTheDosErrorCodes) {
       {"seek bad handle", f.seek(5, 0, 0), pc::kErrInvalidHandle},
   };
   for (const Case& c : cases) {
-    EXPECT_TRUE(c.result.carry) << c.what;
+    EXPECT_FALSE(c.result.ok()) << c.what;
     EXPECT_EQ(c.result.error, c.error) << c.what;
   }
   // Reading is still allowed, and nothing above changed a file.
   const pc::DosResult ro = f.open("C:RO_ALL.TXT", pc::kAccessRead);
-  ASSERT_FALSE(ro.carry);
+  ASSERT_TRUE(ro.ok());
   const uint16_t h = static_cast<uint16_t>(ro.value);
   EXPECT_EQ(f.write(h, "x", 1).error, pc::kErrAccessDenied);
   EXPECT_EQ(f.seek(h, 3, 0).error, pc::kErrInvalidFunction);
-  EXPECT_FALSE(f.close(h).carry);
+  EXPECT_TRUE(f.close(h).ok());
   EXPECT_EQ(f.close(h).error, pc::kErrInvalidHandle);
   EXPECT_EQ(file_text(m.path_on_c("ro_user.txt")), "r");
   EXPECT_TRUE(fs::exists(m.path_on_c("ro_all.txt")));
@@ -229,7 +259,7 @@ TEST(DosFiles, ANameGoingOnPastAFileNamesADirectory) {
   // A directory named so is still a directory, and a file in it opens.
   EXPECT_EQ(f.open("C:DIR\\", pc::kAccessRead).error, pc::kErrAccessDenied);
   const pc::DosResult in = f.open("C:DIR\\.\\IN.TXT", pc::kAccessRead);
-  ASSERT_FALSE(in.carry);
+  ASSERT_TRUE(in.ok());
   EXPECT_EQ(read_all(f, static_cast<uint16_t>(in.value)), "in");
 }
 
@@ -247,15 +277,15 @@ TEST(DosFiles, AFileWhoseSizeIsNotItsContentIsAsLongAsWhatItHolds) {
     ASSERT_EQ(stat(name, &st), 0);
     const uint8_t mode = (st.st_mode & S_IWUSR) && access(name, W_OK) == 0 ? pc::kAccessReadWrite : pc::kAccessRead;
     const pc::DosResult h = f.open(name, mode);
-    ASSERT_FALSE(h.carry);
+    ASSERT_TRUE(h.ok());
     const auto handle = static_cast<uint16_t>(h.value);
     const pc::DosResult end = f.seek(handle, 2, 0);
-    ASSERT_FALSE(end.carry);
+    ASSERT_TRUE(end.ok());
     EXPECT_EQ(end.value, content.size());
     EXPECT_EQ(f.seek(handle, 2, -1).value, content.size() - 1);
     EXPECT_EQ(f.seek(handle, 0, 0).value, 0u);
     EXPECT_EQ(read_all(f, handle), content);
-    EXPECT_FALSE(f.close(handle).carry);
+    EXPECT_TRUE(f.close(handle).ok());
   }
   EXPECT_EQ(f.open("/proc/self/mem", pc::kAccessReadWrite).error, pc::kErrAccessDenied);
   // A file that is empty is as long as it says.
@@ -272,13 +302,13 @@ TEST(DosFiles, HandlesRunOutAtTheDosLimitAndAreReusedAfterClose) {
   std::vector<uint16_t> open;
   for (int i = pc::DosFiles::kFirstHandle; i < pc::DosFiles::kMaxHandles; ++i) {
     const pc::DosResult r = f.open("C:A.TXT", pc::kAccessRead);
-    ASSERT_FALSE(r.carry);
+    ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value, static_cast<uint32_t>(i));
     open.push_back(static_cast<uint16_t>(r.value));
   }
   EXPECT_EQ(f.open("C:A.TXT", pc::kAccessRead).error, pc::kErrTooManyOpenFiles);
   EXPECT_EQ(f.create("C:B.TXT", 0).error, pc::kErrTooManyOpenFiles);
-  ASSERT_FALSE(f.close(open[3]).carry);
+  ASSERT_TRUE(f.close(open[3]).ok());
   EXPECT_EQ(f.open("C:A.TXT", pc::kAccessRead).value, open[3]);
 }
 
@@ -291,14 +321,14 @@ TEST(DosFiles, ReadsStopShortAtTheEndAndSeeksCountFromEachOrigin) {
   EXPECT_EQ(f.seek(h, 2, 0).value, 10u);
   EXPECT_EQ(f.seek(h, 1, -4).value, 6u);
   const pc::DosResult r = f.read(h, buf, sizeof buf);
-  ASSERT_FALSE(r.carry);
+  ASSERT_TRUE(r.ok());
   EXPECT_EQ(std::string(buf, r.value), "6789");
   EXPECT_EQ(f.read(h, buf, sizeof buf).value, 0u);
   // Positions are wider than 31 bits: 3 GB is not a negative offset.
   EXPECT_EQ(f.seek(h, 0, 3000000000).value, 3000000000u);
   EXPECT_EQ(f.read(h, buf, 1).value, 0u);
   EXPECT_EQ(f.seek(h, 0, 2).value, 2u);
-  ASSERT_FALSE(f.write(h, "xy", 2).carry);
+  ASSERT_TRUE(f.write(h, "xy", 2).ok());
   EXPECT_EQ(f.write(h, "", 0).value, 0u);
   f.close(h);
   EXPECT_EQ(file_text(m.path_on_c("ten.bin")), "01xy456789");
@@ -320,10 +350,10 @@ TEST(DosFiles, AWriteTheDiskCannotTakeWholeFails) {
     const rlimit limit{100, 100};
     setrlimit(RLIMIT_FSIZE, &limit);
     const pc::DosResult c = f.create("C:BIG.BIN", 0);
-    if (c.carry) _exit(10);
+    if (!c.ok()) _exit(10);
     static char data[1000];
     const pc::DosResult r = f.write(static_cast<uint16_t>(c.value), data, sizeof data);
-    _exit(r.carry && r.error == pc::kErrDiskFull ? 0 : 11);
+    _exit(!r.ok() && r.error == pc::kErrDiskFull ? 0 : 11);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -401,7 +431,7 @@ TEST(DosFiles, ACopyFailsAsItsReadOrWriteWould) {
       });
       f.seek(c.from, 0, 0);
       const pc::DosResult r = f.copy(c.from, c.to, 4000);
-      EXPECT_TRUE(r.carry) << c.what;
+      EXPECT_FALSE(r.ok()) << c.what;
       EXPECT_EQ(r.error, c.error) << c.what;
     }
     f.set_fault_hook({});
@@ -416,9 +446,9 @@ TEST(DosFiles, ACopyFailsAsItsReadOrWriteWould) {
       const rlimit limit{1000, 1000};
       setrlimit(RLIMIT_FSIZE, &limit);
       const pc::DosResult out = f.create("C:CUT.BIN", 0);
-      if (out.carry) _exit(10);
+      if (!out.ok()) _exit(10);
       const pc::DosResult r = f.copy(read_only, static_cast<uint16_t>(out.value), 4000);
-      _exit(r.carry && r.error == pc::kErrDiskFull ? 0 : 11);
+      _exit(!r.ok() && r.error == pc::kErrDiskFull ? 0 : 11);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -466,7 +496,7 @@ TEST(DosFiles, AFileThatSaysItWouldWaitWaitsFromThenOnButOnlyOnce) {
     if (c.call == pc::HostCall::Copy) r = f.copy(in, out, 5000);
     f.set_fault_hook({});
     EXPECT_EQ(asked, 2);
-    EXPECT_EQ(r.carry, !c.ok);
+    EXPECT_EQ(r.ok(), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(r.value, 5000u);
     const std::string moved = c.call == pc::HostCall::Read ? std::string(buffer, sizeof buffer)
@@ -540,9 +570,9 @@ TEST(DosFiles, TheEntryASearchMatchedOpensWhateverItsNameHolds) {
   pc::FindData dta{};
   f.set_dta(&dta);
   std::vector<std::string> seen;
-  for (pc::DosResult r = f.find_first("*.*", 0x07); !r.carry; r = f.find_next()) {
+  for (pc::DosResult r = f.find_first("*.*", 0x07); r.ok(); r = f.find_next()) {
     const pc::DosResult h = f.open_found(pc::kAccessReadWrite);
-    ASSERT_FALSE(h.carry) << dta.name;
+    ASSERT_TRUE(h.ok()) << dta.name;
     const std::string text = read_all(f, static_cast<uint16_t>(h.value));
     EXPECT_EQ(text, std::string(dta.name) == "X.TXT" ? "plain" : "entry " + std::string(dta.name));
     f.close(static_cast<uint16_t>(h.value));
@@ -550,16 +580,16 @@ TEST(DosFiles, TheEntryASearchMatchedOpensWhateverItsNameHolds) {
   }
   EXPECT_EQ(seen.size(), names.size() + 1);
   // The entry as it is when it is opened: gone, or no longer a file.
-  ASSERT_FALSE(f.find_first("*.*", 0x07).carry);
+  ASSERT_TRUE(f.find_first("*.*", 0x07).ok());
   ASSERT_EQ(std::string(dta.name), "..\\SECRET.TXT");
   fs::remove(c + "/" + dta.name);
   EXPECT_EQ(f.open_found(pc::kAccessRead).error, pc::kErrFileNotFound);
-  ASSERT_FALSE(f.find_next().carry);
+  ASSERT_TRUE(f.find_next().ok());
   ASSERT_EQ(std::string(dta.name), "C:X.TXT");
   fs::remove(c + "/" + dta.name);
   mkfifo((c + "/" + dta.name).c_str(), 0644);
   EXPECT_EQ(f.open_found(pc::kAccessRead).error, pc::kErrAccessDenied);
-  while (!f.find_next().carry) {
+  while (f.find_next().ok()) {
   }
   EXPECT_EQ(f.open_found(pc::kAccessRead).error, pc::kErrNoMoreFiles);  // the search has ended
 }
@@ -568,7 +598,7 @@ TEST(DosFiles, RenameMovesTheFileToTheNewName) {
   pc::ScriptedMachine m;
   pc::DosFiles& f = m.files();
   put_file(m.path_on_c("xdat8.txt"), "eight");
-  ASSERT_FALSE(f.rename("C:XDAT8.TXT", "C:XDAT9.TXT").carry);
+  ASSERT_TRUE(f.rename("C:XDAT8.TXT", "C:XDAT9.TXT").ok());
   EXPECT_FALSE(fs::exists(m.path_on_c("xdat8.txt")));
   EXPECT_EQ(file_text(m.path_on_c("XDAT9.TXT")), "eight");
 }
@@ -585,7 +615,7 @@ std::vector<Found> search(pc::DosFiles& f, const char* pattern, uint16_t mask, u
   std::memset(&dta, 0xAA, sizeof dta);
   f.set_dta(&dta);
   pc::DosResult r = f.find_first(pattern, mask);
-  while (!r.carry) {
+  while (r.ok()) {
     out.push_back({dta.name, dta.attribute, dta.size});
     r = f.find_next();
   }
@@ -653,7 +683,7 @@ TEST(DosFiles, SearchAreaCarriesTheDosDateAndTime) {
   t.tm_isdst = -1;
   const utimbuf when{mktime(&t), mktime(&t)};
   ASSERT_EQ(utime(m.path_on_c("dated").c_str(), &when), 0);
-  ASSERT_FALSE(f.find_first("*.*", 0x07).carry);
+  ASSERT_TRUE(f.find_first("*.*", 0x07).ok());
   const pc::FindData* d = f.get_dta();
   EXPECT_STREQ(d->name, "dated");
   EXPECT_EQ(d->date, (13 << 9) | (1 << 5) | 5);

@@ -42,15 +42,15 @@ TEST_F(FileService, MakeNameWritesTheNumberBehindXdatAndEndsItWithANul) {
   } cases[] = {{0, "C:XDAT0.TXT"}, {7, "C:XDAT7.TXT"}, {99, "C:XDAT99.TXT"},
                {100, "C:XDAT100.TXT"}, {255, "C:XDAT255.TXT"}, {7, "C:XDAT7.TXT"}};
   for (const auto& c : cases) {
-    const FileResult r = file_service(app, MakeName, {.number = c.n});
+    const FileResult r = file_service(app, FileRequest::MakeName, {.number = c.n});
     EXPECT_EQ(r.name, app.files.name_buffer);
     EXPECT_STREQ(r.name, c.name);
   }
   // After 255 the shorter name keeps its own NUL in place.
-  file_service(app, MakeName, {.number = 255});
-  file_service(app, MakeName, {.number = 7});
+  file_service(app, FileRequest::MakeName, {.number = 255});
+  file_service(app, FileRequest::MakeName, {.number = 7});
   EXPECT_EQ(std::string(app.files.name_buffer, 12), std::string("C:XDAT7.TXT\0", 12));
-  EXPECT_FALSE(file_service(app, MakeName, {.number = 7}).failed);
+  EXPECT_FALSE(file_service(app, FileRequest::MakeName, {.number = 7}).failed);
 }
 
 TEST(FileServiceDrives, TheDriveLetterInTheNameBufferChoosesTheDrive) {
@@ -62,39 +62,39 @@ TEST(FileServiceDrives, TheDriveLetterInTheNameBufferChoosesTheDrive) {
   put_file(m.path_on_c("XDAT12.TXT"), "on drive c");
 
   app.files.name_buffer[0] = 'A';
-  const FileResult r = file_service(app, OpenNumbered, {.number = 12});
+  const FileResult r = file_service(app, FileRequest::OpenNumbered, {.number = 12});
   ASSERT_FALSE(r.failed);
   EXPECT_STREQ(app.files.name_buffer, "A:XDAT12.TXT");
   uint8_t buf[32] = {};
-  EXPECT_EQ(file_service(app, Read, {.handle = r.handle, .buffer = buf, .count = 32}).count, 10);
+  EXPECT_EQ(file_service(app, FileRequest::Read, {.handle = r.handle, .buffer = buf, .count = 32}).count, 10);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 10), "on drive a");
-  file_service(app, Close, {.handle = r.handle});
-  EXPECT_STREQ(file_service(app, MakeName, {.number = 5}).name, "A:XDAT5.TXT");
+  file_service(app, FileRequest::Close, {.handle = r.handle});
+  EXPECT_STREQ(file_service(app, FileRequest::MakeName, {.number = 5}).name, "A:XDAT5.TXT");
 }
 
 TEST_F(FileService, AMissingFileOnTheTwoPlainOpensComesBackAsTheFlagSilently) {
-  EXPECT_TRUE(file_service(app, OpenNumbered, {.number = 40}).failed);
-  EXPECT_TRUE(file_service(app, OpenByName, {.name = "C:NOSUCH.DOC"}).failed);
-  EXPECT_TRUE(file_service(app, OpenByName, {.name = "nosuch.doc"}).failed);
+  EXPECT_TRUE(file_service(app, FileRequest::OpenNumbered, {.number = 40}).failed);
+  EXPECT_TRUE(file_service(app, FileRequest::OpenByName, {.name = "C:NOSUCH.DOC"}).failed);
+  EXPECT_TRUE(file_service(app, FileRequest::OpenByName, {.name = "nosuch.doc"}).failed);
   EXPECT_EQ(m.screen_text(), blank_screen());
   EXPECT_EQ(m.key_waits(), 0);
   EXPECT_EQ(m.bells(), 0);
 }
 
 TEST_F(FileService, OpenOrCreateNumberedCreatesOnceThenOpensWithoutEmptying) {
-  const FileResult first = file_service(app, OpenOrCreateNumbered, {.number = 7});
+  const FileResult first = file_service(app, FileRequest::OpenOrCreateNumbered, {.number = 7});
   EXPECT_EQ(first.created, 1);
   uint8_t text[] = "kept";
-  file_service(app, Write, {.handle = first.handle, .buffer = text, .count = 4});
-  file_service(app, Close, {.handle = first.handle});
-  const FileResult again = file_service(app, OpenOrCreateNumbered, {.number = 7});
+  file_service(app, FileRequest::Write, {.handle = first.handle, .buffer = text, .count = 4});
+  file_service(app, FileRequest::Close, {.handle = first.handle});
+  const FileResult again = file_service(app, FileRequest::OpenOrCreateNumbered, {.number = 7});
   EXPECT_EQ(again.created, 0);
   EXPECT_FALSE(again.failed);
-  file_service(app, Close, {.handle = again.handle});
+  file_service(app, FileRequest::Close, {.handle = again.handle});
   EXPECT_EQ(file_text(m.path_on_c("XDAT7.TXT")), "kept");
 
   // CreateNumbered empties what is there.
-  file_service(app, Close, {.handle = file_service(app, CreateNumbered, {.number = 7}).handle});
+  file_service(app, FileRequest::Close, {.handle = file_service(app, FileRequest::CreateNumbered, {.number = 7}).handle});
   EXPECT_EQ(file_text(m.path_on_c("XDAT7.TXT")), "");
 }
 
@@ -102,7 +102,7 @@ TEST_F(FileService, RenameNumberedGivesFileMTheNameOfNAndLeavesItInTheScratchBuf
   put_file(m.path_on_c("XDAT8.TXT"), "eight");
   char scratch[16];
   std::memset(scratch, '#', sizeof scratch);
-  file_service(app, RenameNumbered, {.number = 9, .old_number = 8, .scratch = scratch});
+  file_service(app, FileRequest::RenameNumbered, {.number = 9, .old_number = 8, .scratch = scratch});
   EXPECT_STREQ(scratch, "C:XDAT9.TXT");
   EXPECT_STREQ(app.files.name_buffer, "C:XDAT8.TXT");
   EXPECT_FALSE(fs::exists(m.path_on_c("XDAT8.TXT")));
@@ -111,7 +111,7 @@ TEST_F(FileService, RenameNumberedGivesFileMTheNameOfNAndLeavesItInTheScratchBuf
   // A three-digit name fills the 14 bytes and not one more.
   put_file(m.path_on_c("XDAT9.TXT"), "nine");
   std::memset(scratch, '#', sizeof scratch);
-  file_service(app, RenameNumbered, {.number = 200, .old_number = 9, .scratch = scratch});
+  file_service(app, FileRequest::RenameNumbered, {.number = 200, .old_number = 9, .scratch = scratch});
   EXPECT_EQ(std::string(scratch, 16), std::string("C:XDAT200.TXT\0##", 16));
   EXPECT_EQ(file_text(m.path_on_c("XDAT200.TXT")), "nine");
 }
@@ -122,45 +122,45 @@ TEST_F(FileService, WholeFileLoadsReadTheLengthModulo64K) {
   put_file(m.path_on_c("XDAT20.TXT"), data);
   std::vector<uint8_t> buf(70000, 0xEE);
 
-  const uint16_t h = file_service(app, OpenNumbered, {.number = 20}).handle;
-  file_service(app, SeekTo, {.handle = h, .offset = 500});
-  EXPECT_EQ(file_service(app, LoadAndClose, {.handle = h, .buffer = buf.data()}).count, 4464);
+  const uint16_t h = file_service(app, FileRequest::OpenNumbered, {.number = 20}).handle;
+  file_service(app, FileRequest::SeekTo, {.handle = h, .offset = 500});
+  EXPECT_EQ(file_service(app, FileRequest::LoadAndClose, {.handle = h, .buffer = buf.data()}).count, 4464);
   EXPECT_EQ(std::memcmp(buf.data(), data.data(), 4464), 0);
   EXPECT_EQ(buf[4464], 0xEE);
   EXPECT_TRUE(handle_is_closed(m, h));
 
   // LoadKeepOpen leaves the position behind what it read.
-  const uint16_t k = file_service(app, OpenNumbered, {.number = 20}).handle;
-  EXPECT_EQ(file_service(app, LoadKeepOpen, {.handle = k, .buffer = buf.data()}).count, 4464);
+  const uint16_t k = file_service(app, FileRequest::OpenNumbered, {.number = 20}).handle;
+  EXPECT_EQ(file_service(app, FileRequest::LoadKeepOpen, {.handle = k, .buffer = buf.data()}).count, 4464);
   uint8_t next[2];
-  file_service(app, Read, {.handle = k, .buffer = next, .count = 2});
+  file_service(app, FileRequest::Read, {.handle = k, .buffer = next, .count = 2});
   EXPECT_EQ(next[0], static_cast<uint8_t>(data[4464]));
   EXPECT_EQ(next[1], static_cast<uint8_t>(data[4465]));
-  file_service(app, Close, {.handle = k});
+  file_service(app, FileRequest::Close, {.handle = k});
 
   put_file(m.path_on_c("XDAT21.TXT"), "");
-  const uint16_t e = file_service(app, OpenNumbered, {.number = 21}).handle;
+  const uint16_t e = file_service(app, FileRequest::OpenNumbered, {.number = 21}).handle;
   buf[0] = 0xEE;
-  EXPECT_EQ(file_service(app, LoadAndClose, {.handle = e, .buffer = buf.data()}).count, 0);
+  EXPECT_EQ(file_service(app, FileRequest::LoadAndClose, {.handle = e, .buffer = buf.data()}).count, 0);
   EXPECT_EQ(buf[0], 0xEE);
   EXPECT_TRUE(handle_is_closed(m, e));
 }
 
 TEST_F(FileService, PositionedTransfersAppendAndWriteAndClose) {
   put_file(m.path_on_c("XDAT3.TXT"), "hello");
-  const uint16_t h = file_service(app, OpenNumbered, {.number = 3}).handle;
-  EXPECT_EQ(file_service(app, SeekStart, {.handle = h}).position, 0u);
+  const uint16_t h = file_service(app, FileRequest::OpenNumbered, {.number = 3}).handle;
+  EXPECT_EQ(file_service(app, FileRequest::SeekStart, {.handle = h}).position, 0u);
   uint8_t world[] = " world";
-  EXPECT_EQ(file_service(app, Append, {.handle = h, .buffer = world, .count = 6}).count, 6);
-  EXPECT_EQ(file_service(app, SeekEnd, {.handle = h}).position, 11u);
+  EXPECT_EQ(file_service(app, FileRequest::Append, {.handle = h, .buffer = world, .count = 6}).count, 6);
+  EXPECT_EQ(file_service(app, FileRequest::SeekEnd, {.handle = h}).position, 11u);
   uint8_t el[] = "EL";
-  file_service(app, WriteAt, {.handle = h, .offset = 1, .buffer = el, .count = 2});
+  file_service(app, FileRequest::WriteAt, {.handle = h, .offset = 1, .buffer = el, .count = 2});
   uint8_t got[4] = {};
-  EXPECT_EQ(file_service(app, ReadAt, {.handle = h, .offset = 8, .buffer = got, .count = 4}).count, 3);
+  EXPECT_EQ(file_service(app, FileRequest::ReadAt, {.handle = h, .offset = 8, .buffer = got, .count = 4}).count, 3);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 3), "rld");
-  EXPECT_EQ(file_service(app, SeekTo, {.handle = h, .offset = 5}).position, 5u);
+  EXPECT_EQ(file_service(app, FileRequest::SeekTo, {.handle = h, .offset = 5}).position, 5u);
   uint8_t bang[] = "!";
-  file_service(app, WriteAndClose, {.handle = h, .buffer = bang, .count = 1});
+  file_service(app, FileRequest::WriteAndClose, {.handle = h, .buffer = bang, .count = 1});
   EXPECT_TRUE(handle_is_closed(m, h));
   EXPECT_EQ(file_text(m.path_on_c("XDAT3.TXT")), "hELlo!world");
 }
@@ -173,40 +173,40 @@ TEST_F(FileService, LengthsAndPositionsOfFourGigabytesAndMoreAreTrue) {
     const std::string path = m.path_on_c("XDAT9.TXT");
     put_file(path, "");
     ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(length)), 0);
-    const uint16_t h = file_service(app, OpenNumbered, {.number = 9}).handle;
-    EXPECT_EQ(file_service(app, SeekEnd, {.handle = h}).position, length);
+    const uint16_t h = file_service(app, FileRequest::OpenNumbered, {.number = 9}).handle;
+    EXPECT_EQ(file_service(app, FileRequest::SeekEnd, {.handle = h}).position, length);
     uint8_t mark[] = "mark";
-    file_service(app, WriteAt, {.handle = h, .offset = length - 2, .buffer = mark, .count = 4});
-    EXPECT_EQ(file_service(app, SeekEnd, {.handle = h}).position, length + 2);
+    file_service(app, FileRequest::WriteAt, {.handle = h, .offset = length - 2, .buffer = mark, .count = 4});
+    EXPECT_EQ(file_service(app, FileRequest::SeekEnd, {.handle = h}).position, length + 2);
     uint8_t got[8] = {};
-    EXPECT_EQ(file_service(app, ReadAt, {.handle = h, .offset = length - 3, .buffer = got, .count = 8}).count,
+    EXPECT_EQ(file_service(app, FileRequest::ReadAt, {.handle = h, .offset = length - 3, .buffer = got, .count = 8}).count,
               5);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(got), 5), std::string("\0mark", 5));
-    EXPECT_EQ(file_service(app, SeekTo, {.handle = h, .offset = k4G + 5}).position, k4G + 5);
-    file_service(app, Close, {.handle = h});
+    EXPECT_EQ(file_service(app, FileRequest::SeekTo, {.handle = h, .offset = k4G + 5}).position, k4G + 5);
+    file_service(app, FileRequest::Close, {.handle = h});
   }
 }
 
 TEST_F(FileService, ReadAndWriteMoveUpTo65535BytesAtOnce) {
   std::vector<uint8_t> out(65535), in(65535);
   for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<uint8_t>(i * 7);
-  const uint16_t h = file_service(app, CreateByName, {.name = "C:BIG.BIN"}).handle;
-  EXPECT_EQ(file_service(app, Write, {.handle = h, .buffer = out.data(), .count = 65535}).count, 65535);
-  file_service(app, SeekStart, {.handle = h});
-  EXPECT_EQ(file_service(app, Read, {.handle = h, .buffer = in.data(), .count = 65535}).count, 65535);
+  const uint16_t h = file_service(app, FileRequest::CreateByName, {.name = "C:BIG.BIN"}).handle;
+  EXPECT_EQ(file_service(app, FileRequest::Write, {.handle = h, .buffer = out.data(), .count = 65535}).count, 65535);
+  file_service(app, FileRequest::SeekStart, {.handle = h});
+  EXPECT_EQ(file_service(app, FileRequest::Read, {.handle = h, .buffer = in.data(), .count = 65535}).count, 65535);
   EXPECT_EQ(in, out);
-  file_service(app, Close, {.handle = h});
+  file_service(app, FileRequest::Close, {.handle = h});
 }
 
 TEST_F(FileService, CodesOutsideTheTableDoNothing) {
   put_file(m.path_on_c("XDAT123.TXT"), "x");
   for (uint8_t code : {0, 22, 255}) {
-    const FileResult r = file_service(app, code, {.number = 5, .name = "C:XDAT123.TXT"});
+    const FileResult r = file_service(app, static_cast<FileRequest>(code), {.number = 5, .name = "C:XDAT123.TXT"});
     EXPECT_FALSE(r.failed);
     EXPECT_EQ(r.handle, 0);
     EXPECT_EQ(r.name, nullptr);
   }
-  const FileResult nop = file_service(app, NoOperation);
+  const FileResult nop = file_service(app, FileRequest::NoOperation);
   EXPECT_FALSE(nop.failed);
   EXPECT_STREQ(app.files.name_buffer, "C:XDAT123.TXT");
   EXPECT_EQ(m.screen_text(), blank_screen());
@@ -240,46 +240,46 @@ const StopCase kStopCases[] = {
     {"OpenNumbered on a drive that does not exist",
      [](App& a) {
        a.files.name_buffer[0] = 'Q';
-       file_service(a, OpenNumbered, {.number = 12});
+       file_service(a, FileRequest::OpenNumbered, {.number = 12});
      }},
     {"OpenNumbered on a drive whose directory is missing",
      [](App& a) {
        a.files.name_buffer[0] = 'G';
-       file_service(a, OpenNumbered, {.number = 12});
+       file_service(a, FileRequest::OpenNumbered, {.number = 12});
      }},
     {"OpenByName in a missing directory",
-     [](App& a) { file_service(a, OpenByName, {.name = "C:\\NODIR\\A.TXT"}); }},
+     [](App& a) { file_service(a, FileRequest::OpenByName, {.name = "C:\\NODIR\\A.TXT"}); }},
     {"OpenNumbered of a read-only file",
-     [](App& a) { file_service(a, OpenNumbered, {.number = 66}); }},
-    {"OpenByName of a directory", [](App& a) { file_service(a, OpenByName, {.name = "C:SUB"}); }},
+     [](App& a) { file_service(a, FileRequest::OpenNumbered, {.number = 66}); }},
+    {"OpenByName of a directory", [](App& a) { file_service(a, FileRequest::OpenByName, {.name = "C:SUB"}); }},
     {"OpenOrCreateNumbered on a missing drive",
      [](App& a) {
        a.files.name_buffer[0] = 'Q';
-       file_service(a, OpenOrCreateNumbered, {.number = 1});
+       file_service(a, FileRequest::OpenOrCreateNumbered, {.number = 1});
      }},
     {"CreateNumbered over a read-only file",
-     [](App& a) { file_service(a, CreateNumbered, {.number = 66}); }},
+     [](App& a) { file_service(a, FileRequest::CreateNumbered, {.number = 66}); }},
     {"CreateByName in a missing directory",
-     [](App& a) { file_service(a, CreateByName, {.name = "C:\\NODIR\\A.TXT"}); }},
-    {"DeleteNumbered of a missing file", [](App& a) { file_service(a, DeleteNumbered, {.number = 77}); }},
+     [](App& a) { file_service(a, FileRequest::CreateByName, {.name = "C:\\NODIR\\A.TXT"}); }},
+    {"DeleteNumbered of a missing file", [](App& a) { file_service(a, FileRequest::DeleteNumbered, {.number = 77}); }},
     {"RenameNumbered of a missing file",
      [](App& a) {
        char scratch[kNameBufferBytes];
-       file_service(a, RenameNumbered, {.number = 9, .old_number = 77, .scratch = scratch});
+       file_service(a, FileRequest::RenameNumbered, {.number = 9, .old_number = 77, .scratch = scratch});
      }},
-    {"Read of a handle never opened", [](App& a) { file_service(a, Read, {.handle = 12, .count = 1}); }},
-    {"Close of a handle never opened", [](App& a) { file_service(a, Close, {.handle = 12}); }},
-    {"SeekEnd of a handle never opened", [](App& a) { file_service(a, SeekEnd, {.handle = 12}); }},
+    {"Read of a handle never opened", [](App& a) { file_service(a, FileRequest::Read, {.handle = 12, .count = 1}); }},
+    {"Close of a handle never opened", [](App& a) { file_service(a, FileRequest::Close, {.handle = 12}); }},
+    {"SeekEnd of a handle never opened", [](App& a) { file_service(a, FileRequest::SeekEnd, {.handle = 12}); }},
     {"Write through a handle open only for reading",
      [](App& a) {
        const auto h = static_cast<uint16_t>(a.pc.files().open("C:XDAT66.TXT", pc::kAccessRead).value);
        uint8_t data[10] = {};
-       file_service(a, Write, {.handle = h, .buffer = data, .count = 10});
+       file_service(a, FileRequest::Write, {.handle = h, .buffer = data, .count = 10});
      }},
     {"a failure while output goes to the printer",
      [](App& a) {
        a.output.route = OutputRoute::Printer;
-       file_service(a, SeekEnd, {.handle = 12});
+       file_service(a, FileRequest::SeekEnd, {.handle = 12});
      }},
 };
 
@@ -323,10 +323,10 @@ TEST(DiskErrorStop, AWriteCutShortByTheFileSizeLimitStopsInsteadOfLosingTheRest)
     const rlimit limit{1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
     StopRun run{[](App& a) {
-                  const uint16_t h = file_service(a, CreateNumbered, {.number = 7}).handle;
+                  const uint16_t h = file_service(a, FileRequest::CreateNumbered, {.number = 7}).handle;
                   static uint8_t record[640];
-                  file_service(a, Append, {.handle = h, .buffer = record, .count = 640});
-                  file_service(a, Append, {.handle = h, .buffer = record, .count = 640});
+                  file_service(a, FileRequest::Append, {.handle = h, .buffer = record, .count = 640});
+                  file_service(a, FileRequest::Append, {.handle = h, .buffer = record, .count = 640});
                 },
                 false};
     const int rc = run_stop_case(m, run);

@@ -39,12 +39,12 @@ struct Harness {
   Harness() {
     detect_video(app);
     auto& h = app.forms.handlers;
-    h[1] = AcceptHandler([this](App& a, DataBlock, uint8_t) {
+    h[1] = AcceptHandler([this](App& a, const std::string&, DataBlock, uint8_t) {
       accepted_on.push_back(a.forms.form.current_field_number);
       return HandlerAnswer{true, 7};
     });
     h[2] = PreEntryHandler([](App& a) {
-      a.keyboard.choice_mode = 1;
+      a.line_editor.choice_mode = true;
       return PreEntryAnswer::TakeInput;
     });
     h[3] = DisplayHandler([](App& a, DataBlock, uint8_t) { print_text(a, "shown"); });
@@ -155,7 +155,7 @@ TEST(FormGuards, TheDataBaseNamesATableEntryOrNothing) {
     h.group[0].record.data_offset = 5;
     DataBlock got;
     uint8_t offset = 0;
-    h.app.forms.handlers[1] = AcceptHandler([&](App&, DataBlock b, uint8_t o) {
+    h.app.forms.handlers[1] = AcceptHandler([&](App&, const std::string&, DataBlock b, uint8_t o) {
       got = b;
       offset = o;
       return HandlerAnswer{true, 1};

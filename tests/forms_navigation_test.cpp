@@ -1,6 +1,7 @@
 // The arrows and links between the fields of one group.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,41 @@ const Move kMoves[] = {
     {"all skipped: left returns", {{5, 20, S}, {6, 20, S}, {6, 40, S}}, 3, Direction::Left, 3},
 };
 
+// The form state of a group of these fields, field `current` current.
+struct Form {
+  std::vector<FieldRecord> records;
+  FormState state;
+
+  Form(const std::vector<Place>& places, uint8_t current) {
+    for (const Place& p : places) records.push_back(field_at(p.row, p.col, p.skip));
+    state.field_count = static_cast<uint8_t>(records.size());
+    state.first_field.record = records.data();
+    state.current_field_number = current;
+  }
+};
+
+TEST(NextField, ArrowsFindTheFieldTheOperatorExpects) {
+  for (const Move& c : kMoves) {
+    SCOPED_TRACE(c.what);
+    const Form f(c.fields, c.start);
+    EXPECT_EQ(next_field(f.state, c.direction), c.expected);
+  }
+}
+
+TEST(NextField, ALinkNamesItsFieldSkippedOrNotAndOnlyAFieldOfTheGroup) {
+  struct Case {
+    uint8_t link;
+    std::optional<uint8_t> expected;
+  };
+  const Case cases[] = {{2, 2}, {3, 3}, {1, 1}, {0, std::nullopt}, {4, std::nullopt}, {255, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.link});
+    Form f({{5, 20, 0}, {6, 20, S}, {7, 20, 0}}, 1);
+    f.records[0].link = c.link;
+    EXPECT_EQ(next_field(f.state, Direction::Link), c.expected);
+  }
+}
+
 struct Navigation : ::testing::Test {
   pc::ScriptedMachine m;
   App app{m};
@@ -72,40 +108,36 @@ struct Navigation : ::testing::Test {
       g.push_back({"F" + std::to_string(i + 1), field_at(places[i].row, places[i].col, places[i].skip)});
     ASSERT_FALSE(install_basic_files(app, basic_file_bytes({g})));
   }
-  void move(Direction d) {
-    if (d == Direction::Left || d == Direction::Right)
-      move_horizontal(app, d);
-    else
-      step_field(app, d);
-  }
 };
 
-TEST_F(Navigation, ArrowsFindTheFieldTheOperatorExpects) {
-  for (const Move& c : kMoves) {
-    SCOPED_TRACE(c.what);
-    load(c.fields);
-    select_group(app, 1, c.start);
-    draw_group(app, c.start);
-    move(c.direction);
-    EXPECT_EQ(app.forms.form.current_field_number, c.expected);
-    const FieldRecord& r = *app.forms.form.current_field.record;
-    EXPECT_EQ(r.value_row, c.fields[c.expected - 1].row);
-    EXPECT_EQ(r.value_col, c.fields[c.expected - 1].col);
-  }
-}
-
+// The engine moves the highlight for every direction alike.
 TEST_F(Navigation, TheHighlightMovesWithTheCurrentField) {
-  load({{5, 20, 0}, {6, 20, 0}});
-  select_group(app, 1, 1);
-  draw_group(app, 1);
-  EXPECT_EQ(m.attr_at(5, 20), kAttrHighlight);
-  EXPECT_EQ(m.attr_at(6, 20), kAttrNormal);
-  step_field(app, Direction::Down);
-  EXPECT_EQ(m.row_text(5, 20, 2), "F1");
-  EXPECT_EQ(m.attr_at(5, 20), kAttrNormal);
-  EXPECT_EQ(m.attr_at(5, 21), kAttrNormal);
-  EXPECT_EQ(m.row_text(6, 20, 2), "F2");
-  EXPECT_EQ(m.attr_at(6, 21), kAttrHighlight);
+  struct Step {
+    Direction direction;
+    uint8_t from, to;
+  };
+  // F1 F2 on row 5, F3 on row 6; F1 links to F3.
+  const Step steps[] = {{Direction::Down, 1, 3}, {Direction::Up, 3, 1},    {Direction::Right, 1, 2},
+                        {Direction::Left, 2, 1}, {Direction::Link, 1, 3}};
+  for (const Step& c : steps) {
+    SCOPED_TRACE(static_cast<int>(c.direction));
+    TestGroup g = {{"F1", field_at(5, 20)}, {"F2", field_at(5, 40)}, {"F3", field_at(6, 20)}};
+    g[0].record.link = 3;
+    ASSERT_FALSE(install_basic_files(app, basic_file_bytes({g})));
+    clear_screen(app);
+    select_group(app, 1, c.from);
+    draw_group(app, c.from);
+    const FieldRecord& from = *app.forms.form.current_field.record;
+    EXPECT_EQ(m.attr_at(from.label_row, from.label_col), kAttrHighlight);
+    step_field(app, c.direction);
+    EXPECT_EQ(app.forms.form.current_field_number, c.to);
+    const FieldRecord& to = *app.forms.form.current_field.record;
+    EXPECT_EQ(m.attr_at(from.label_row, from.label_col), kAttrNormal);
+    EXPECT_EQ(m.attr_at(from.label_row, from.label_col + 1), kAttrNormal);
+    EXPECT_EQ(m.row_text(from.label_row, from.label_col, 2), c.from == 1 ? "F1" : c.from == 2 ? "F2" : "F3");
+    EXPECT_EQ(m.attr_at(to.label_row, to.label_col), kAttrHighlight);
+    EXPECT_EQ(m.attr_at(to.label_row, to.label_col + 1), kAttrHighlight);
+  }
 }
 
 TEST_F(Navigation, ALinkReachesASkippedFieldAndALinkToNoFieldShowsTheLinkError) {

@@ -172,9 +172,9 @@ TEST(Headings, ClassesOfBytesAtTheirEdges) {
       {0xA9, Text},   {0xAA, Stop},   {0xFF, Stop},
   };
   HeadingScan scan;
-  for (const auto& [b, cls] : edges) EXPECT_EQ(classify_text_byte(scan, b), cls) << int{b};
+  for (const auto& [b, cls] : edges) EXPECT_EQ(classify_and_count(scan, b), cls) << int{b};
   EXPECT_EQ(scan.line_feeds, 1);
-  for (int i = 0; i < 300; ++i) classify_text_byte(scan, '\n');
+  for (int i = 0; i < 300; ++i) count_line_feed(scan, '\n');
   EXPECT_EQ(scan.line_feeds, 255);  // held, never back to 0
 }
 

@@ -34,6 +34,7 @@ TEST_F(LineEditor, WidthOneTakesNothingAndOnlyEnterEndsIt) {
   EXPECT_EQ(line.capacity, 1);
   EXPECT_EQ(line.length, 1);
   EXPECT_EQ(line.text[0], 0);
+  EXPECT_EQ(r.text, "");
   EXPECT_EQ(m.keys_left(), 0u);
   EXPECT_EQ(m.char_at(3, 10), ' ');
 }
@@ -45,6 +46,7 @@ TEST_F(LineEditor, FullFieldIgnoresAllButEnterAndBackspace) {
   EXPECT_TRUE(r.accepted);
   EXPECT_EQ(line.length, 4);
   EXPECT_EQ(text(4), std::string("123\0", 4));
+  EXPECT_EQ(r.text, "123");
   EXPECT_EQ(m.row_text(6, 20, 5), "123  ");
   EXPECT_EQ(m.cursor_col(), 23);
   EXPECT_EQ(m.keys_left(), 0u);
@@ -56,6 +58,7 @@ TEST_F(LineEditor, RightEdgeOfTheScreenAcceptsTheInput) {
   EXPECT_TRUE(r.accepted);
   EXPECT_EQ(line.length, 6);
   EXPECT_EQ(text(6), std::string("abcde\0", 6));
+  EXPECT_EQ(r.text, "abcde");
   EXPECT_EQ(m.row_text(12, 75), "abcde");
   EXPECT_EQ(m.keys_left(), 2u);
 }
@@ -107,7 +110,19 @@ TEST_F(LineEditor, ArrowAfterTwoLettersStandsAfterThemWithoutNul) {
   EXPECT_EQ(line.text[1], 'b');
   EXPECT_EQ(line.text[2], 0x48);
   EXPECT_EQ(line.text[3], 0xEE);
+  EXPECT_EQ(r.text, "");
   EXPECT_EQ(m.cursor_col(), 3);
+}
+
+// The title line builds its date text in the LineBuffer: the accepted text
+// that read_line handed back stays as it was typed.
+TEST_F(LineEditor, TheAcceptedTextOutlivesTheNextUseOfTheLineBuffer) {
+  m.push_text("abcdefghijk");
+  m.push_key(kEnter);
+  const LineResult r = read_at(20, 1, 1);
+  format_date_text(app);
+  EXPECT_NE(text(11), "abcdefghijk");
+  EXPECT_EQ(r.text, "abcdefghijk");
 }
 
 TEST_F(LineEditor, CharactersOutsideSpaceToZEndTheInput) {
@@ -153,7 +168,7 @@ TEST_F(LineEditor, ChoiceModeRules) {
   for (const auto& c : cases) {
     pc::ScriptedMachine sm;
     App a(sm);
-    a.keyboard.choice_mode = 1;
+    a.line_editor.choice_mode = true;
     sm.push_key(c.key);
     sm.push_key(kEnter);  // never read: a choice takes one key
     set_position(a, screen_pos(4, 4));
@@ -162,7 +177,7 @@ TEST_F(LineEditor, ChoiceModeRules) {
     EXPECT_EQ(r.key & 0xFF00, c.key & 0xFF00) << std::hex << c.key;
     EXPECT_EQ(a.keyboard.line_buffer.text[0], c.first_byte) << std::hex << c.key;
     EXPECT_EQ(a.keyboard.line_buffer.length, c.length) << std::hex << c.key;
-    EXPECT_EQ(a.keyboard.choice_mode, c.choice_after) << std::hex << c.key;
+    EXPECT_EQ(a.line_editor.choice_mode, c.choice_after) << std::hex << c.key;
     EXPECT_EQ(sm.bells(), c.bells) << std::hex << c.key;
     EXPECT_EQ(sm.keys_left(), 1u) << std::hex << c.key;
     EXPECT_EQ(sm.row_text(4, 4, 1), " ") << std::hex << c.key;

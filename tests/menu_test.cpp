@@ -53,16 +53,18 @@ struct Menu : ::testing::Test {
   Menu() {
     detect_video(app);
     auto& h = app.forms.handlers;
-    h[kSlotAccept] = AcceptHandler([this](App& a, DataBlock, uint8_t) {
-      accepted.push_back("1:" + typed(a));
+    h[kSlotAccept] = AcceptHandler([this](App& a, const std::string& text, DataBlock, uint8_t) {
+      EXPECT_EQ(text, typed(a));
+      accepted.push_back("1:" + text);
       return accept_answer;
     });
     h[kSlotChoose] = PreEntryHandler([](App& a) {
-      a.keyboard.choice_mode = 1;
+      a.line_editor.choice_mode = true;
       return PreEntryAnswer::TakeInput;
     });
-    h[kSlotLinkedAccept] = AcceptHandler([this](App& a, DataBlock, uint8_t) {
-      accepted.push_back("3:" + typed(a));
+    h[kSlotLinkedAccept] = AcceptHandler([this](App& a, const std::string& text, DataBlock, uint8_t) {
+      EXPECT_EQ(text, typed(a));
+      accepted.push_back("3:" + text);
       return linked_answer;
     });
     h[kKeyHandlerSlot] = KeyHandler(menu_key_handler);
@@ -76,7 +78,7 @@ struct Menu : ::testing::Test {
     for (uint16_t k : script) m.push_key(k);
     const uint16_t r = run_menu(app, screen_pos(4, 14), screen_pos(9, 65), group_number, initial);
     EXPECT_EQ(m.keys_left(), 0u);
-    EXPECT_EQ(app.keyboard.choice_mode, 0);
+    EXPECT_FALSE(app.line_editor.choice_mode);
     return r;
   }
   uint8_t current() const { return app.forms.form.current_field_number; }

@@ -223,7 +223,7 @@ TEST(RecpatchDialogue, GiveUpAndAbortEndWithTheBellAndTheInputUnchanged) {
     EXPECT_FALSE(exists(s.c("XDAT7.TXT")));
     // The input was closed: the next open gets the first handle again.
     const pc::DosResult again = s.m.files().open("C:XDAT3.TXT", pc::kAccessReadWrite);
-    ASSERT_FALSE(again.carry);
+    ASSERT_TRUE(again.ok());
     EXPECT_EQ(again.value, 5u);
   }
 }

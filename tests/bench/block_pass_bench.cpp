@@ -92,7 +92,7 @@ uint64_t block_sum(const uint8_t* p, size_t n) {
 uint8_t* dos_block(pc::Machine& machine) {
   machine.memory().resize(pc::DosMemory::kPrefixSegment, 0x1000);
   const pc::DosResult block = machine.memory().allocate(4001);
-  return block.carry ? nullptr : machine.memory().at(static_cast<uint16_t>(block.value));
+  return !block.ok() ? nullptr : machine.memory().at(static_cast<uint16_t>(block.value));
 }
 
 // summing: the visitor adds up every byte and the sum is checked; otherwise
@@ -107,7 +107,7 @@ void pass_over_file(benchmark::State& state, bool summing) {
   }
   for (auto _ : state) {
     Sum sum;
-    const FileResult f = file_service(app, OpenByName, {.name = g_path.c_str()});
+    const FileResult f = file_service(app, FileRequest::OpenByName, {.name = g_path.c_str()});
     if (f.failed) state.SkipWithError("cannot open the file");
     const BlockPass pass{.handle = f.handle, .buffer = buffer, .block_size = 64000};
     if (summing) {

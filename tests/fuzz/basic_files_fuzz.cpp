@@ -20,16 +20,16 @@ uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] <<
 void install_handlers(App& app) {
   HandlerTable& h = app.forms.handlers;
   // Accept: a text beginning with a digit ends the menu.
-  h[1] = AcceptHandler([](App& a, DataBlock base, uint8_t offset) {
+  h[1] = AcceptHandler([](App&, const std::string& text, DataBlock base, uint8_t offset) {
     if (offset < base.size()) base[offset] ^= 1;
-    const uint8_t c = a.keyboard.line_buffer.text[0];
+    const uint8_t c = static_cast<uint8_t>(text[0]);
     return HandlerAnswer{c >= '0' && c <= '9', c};
   });
   h[2] = PreEntryHandler([](App& a) {
-    a.keyboard.choice_mode = 1;
+    a.line_editor.choice_mode = true;
     return PreEntryAnswer::TakeInput;
   });
-  h[3] = AcceptHandler([](App&, DataBlock, uint8_t) { return HandlerAnswer{false, 0}; });
+  h[3] = AcceptHandler([](App&, const std::string&, DataBlock, uint8_t) { return HandlerAnswer{false, 0}; });
   h[4] = DisplayHandler([](App& a, DataBlock, uint8_t) { print_text(a, "value"); });
   h[kKeyHandlerSlot] = KeyHandler(menu_key_handler);
   h[6] = PreEntryHandler([](App&) { return PreEntryAnswer::TakeInput; });
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       run_menu(app, screen_pos(4, 14), screen_pos(9, 65), group, initial);
       const FormState& s = app.forms.form;
       check(s.current_field_number >= 1 && s.current_field_number <= s.field_count);
-      check(!app.keyboard.choice_mode);
+      check(!app.line_editor.choice_mode);
     });
   } catch (const pc::ScriptExhausted&) {
     // The keys ran out before the menu ended.

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string path;
   const pc::DosResult where = files.host_path(name.c_str(), path);
   const bool on_drive = name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
-  if (!where.carry && on_drive) {
+  if (where.ok() && on_drive) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     const std::string& dir = tree.drives[static_cast<size_t>(letter - 'A')];
     check(!dir.empty());
@@ -71,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   const pc::DosResult opened = files.open(name.c_str(), pc::kAccessRead);
-  if (opened.carry) return 0;
+  if (!opened.ok()) return 0;
   const uint16_t handle = static_cast<uint16_t>(opened.value);
-  check(!where.carry);
+  check(where.ok());
   check(files.same_file(handle, name.c_str()));
   struct stat st {};
   check(stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
@@ -82,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char& ch : flipped) ch = other_case(ch);
   const pc::DosResult again = files.open(flipped.c_str(), pc::kAccessRead);
   // Only a host path outside every drive keeps the host's case.
-  if (on_drive || name.empty() || name[0] != '/') check(!again.carry);
-  if (!again.carry) files.close(static_cast<uint16_t>(again.value));
+  if (on_drive || name.empty() || name[0] != '/') check(again.ok());
+  if (again.ok()) files.close(static_cast<uint16_t>(again.value));
   files.close(handle);
   return 0;
 }

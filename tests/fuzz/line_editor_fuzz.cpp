@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.scroll_up(0, 0, pc::kRows - 1, pc::kCols - 1, 0, 0x07);
   App app(m);
   for (const uint16_t k : keys) m.push_key(k);
-  app.keyboard.choice_mode = choice;
+  app.line_editor.choice_mode = choice;
   set_position(app, screen_pos(row, col));
   const LineResult r = read_line(app, width, screen_pos(row, col));
   const LineBuffer& line = app.keyboard.line_buffer;

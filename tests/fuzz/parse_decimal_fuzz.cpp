@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "applib/keyboard/keyboard.h"
+#include "applib/7_keyboard/keyboard.h"
 #include "tests/fuzz/check.h"
 
 namespace {

@@ -3,13 +3,12 @@
 // headscan could not show them sanely; a text without headscan's two menus
 // is refused whole.
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
 #include "platform/pc.h"
 #include "platform/visible_text.h"
 #include "tools/menus/menu_text.h"
@@ -59,7 +58,7 @@ std::vector<std::string> tokens_of(std::string_view line) {
 }
 
 int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (is_digit(static_cast<uint8_t>(c))) return c - '0';
   c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -114,9 +113,7 @@ std::string label_of(const std::string& t) {
   if (s.find('\0') != std::string::npos) throw Refused{"a label cannot hold a NUL (\\x00)"};
   for (const char c : s)
     if (acted_on(c)) {
-      char escape[5];
-      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-      throw Refused{"the label holds " + std::string(escape) + ", a control byte the screen acts on"};
+      throw Refused{"the label holds " + pc::visible_text(std::string(1, c)) + ", a control byte the screen acts on"};
     }
   if (!s.empty() && (s[0] == '<' || s[0] == '\x1A'))
     throw Refused{"a label cannot begin with < or \\x1A: either would end the group"};
@@ -296,7 +293,7 @@ BuildResult build_menus(std::string_view text) {
   }
   // headscan stops at once without its two menus. Only a group with a
   // field counts.
-  for (const auto& [group, menu] : {std::pair{3, "home"}, std::pair{4, "scan"}})
+  for (const auto& [group, menu] : {std::pair{kHomeMenuGroup, "home"}, std::pair{kScanMenuGroup, "scan"}})
     if (check->group_count < group) {
       result.error = "no group " + std::to_string(group) + ": headscan's " + menu + " menu is group " +
                      std::to_string(group) + " of the files";

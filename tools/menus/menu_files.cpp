@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
 #include "platform/host_write.h"
 #include "platform/visible_text.h"
 

@@ -1,20 +1,16 @@
 // Files 115 and 116 as the text that `menus build` reads back.
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "applib/forms/forms.h"
+#include "applib/9_forms/forms.h"
+#include "platform/visible_text.h"
 #include "tools/menus/menu_text.h"
 
 namespace menus {
 
 namespace {
 
-std::string hex(uint8_t b) {
-  char s[3];
-  std::snprintf(s, sizeof s, "%02X", b);
-  return s;
-}
+std::string hex(uint8_t b) { return {pc::kHexDigits[b >> 4], pc::kHexDigits[b & 0x0F]}; }
 
 std::string hex_run(std::string_view bytes) {
   std::string s;

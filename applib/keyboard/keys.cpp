@@ -1,8 +1,0 @@
-// Single keystrokes and the bell.
-#include "applib/keyboard/keys.h"
-
-#include "platform/pc.h"
-
-KeyStroke wait_key(KeysLevel& app) { return app.pc.read_key(); }
-
-void beep(KeysLevel& app) { app.pc.dos_put_char(0x07); }
