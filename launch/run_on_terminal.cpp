@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -69,8 +70,13 @@ int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std
   }
 
   const pc::Settings settings = pc::Settings::from_environment();
-  std::unique_ptr<pc::TerminalMachine> machine = pc::TerminalMachine::open(settings, std::cerr);
-  if (!machine) return kExitNotStarted;
+  std::ostringstream refused;  // its outside words are shown as text already
+  std::unique_ptr<pc::TerminalMachine> machine = pc::TerminalMachine::open(settings, refused);
+  if (!machine) {
+    std::istringstream lines(refused.str());
+    for (std::string line; std::getline(lines, line);) std::cerr << program.name << ": " << line << "\n";
+    return kExitNotStarted;
+  }
   // The user's own words are shown as text, never as terminal controls.
   const auto tell = [&program](const std::string& why) {
     std::cerr << program.name << ": " << pc::visible_text(why) << "\n";
