@@ -97,6 +97,7 @@ class PrinterPort {
   void fail_over(const std::string& why);
   void keep_in_fallback(const uint8_t* bytes, size_t n);
   void keep_sent_in_fallback();
+  std::string pages_line();
   std::string report();
 
   std::string destination_;      // a path, "|command" or "cups:QUEUE"
@@ -123,6 +124,7 @@ class PrinterPort {
   std::string page_document_;
   size_t page_reached_ = 0;
   bool given_up_ = false;  // a page was given up or abandoned: nothing more is sent
+  size_t pages_told_ = 0;  // the pages the end has said where they went
 
   // What finish() reports.
   std::string problem_;  // why the destination was given up
