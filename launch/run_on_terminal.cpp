@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -28,6 +29,21 @@ constexpr const char* kOptionsAndStatus =
     "standard error. 2 when it did not start: no terminal, an unusable TERM,\n"
     "a terminal too small that was left, or a wrong argument.\n";
 
+// Where the manual page is: man's, once installed; run from the build
+// tree, whose man/ beside the program's directory holds the pages made for
+// it, also the command that shows this build's page without installing
+// (mandoc is among the build's packages; a minimal Debian has no man).
+std::string manual_page_text(const char* name) {
+  std::string text = std::string("Manual page: man ") + name + "\n";
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return text;
+  const std::filesystem::path page = exe.parent_path().parent_path() / "man" / (std::string(name) + ".1");
+  if (std::filesystem::is_regular_file(page, ec))
+    text += "This build's, before installing: mandoc -l " + pc::visible_text(page.string()) + "\n";
+  return text;
+}
+
 void usage(const ProgramInfo& program, std::FILE* out) {
   std::fprintf(out, "Usage: %s [--help | --version]\n", program.name);
 }
@@ -49,7 +65,7 @@ int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std
       usage(program, stdout);
       std::fputs(program.help, stdout);
       std::fputs(kOptionsAndStatus, stdout);
-      std::printf("Manual page: man %s (in the sources: man -l man/%s.1.in).\n", program.name, program.name);
+      std::fputs(manual_page_text(program.name).c_str(), stdout);
       return answered(program);
     }
     if (argc == 2 && arg == "--version") {
