@@ -11,8 +11,9 @@ src=${1:?usage: deps_test.sh SOURCE_DIR}
 deps=$src/tools/install-deps.sh
 . "$(dirname "$0")/../terminal/tmux_lib.sh"
 
-# The set a script asks for: the word after its call of install-deps.sh.
-asked() { sed -n 's|.*tools/install-deps\.sh \([a-z]*\).*|\1|p' "$1" | head -n1; }
+# The set a script asks for: the word after its call of install-deps.sh
+# (a line that begins with it; its help may name the script too).
+asked() { sed -n 's|^[[:space:]]*\./tools/install-deps\.sh \([a-z]*\).*|\1|p' "$1" | head -n1; }
 
 demo_set=$(asked "$src/demo.sh")
 test_set=$(asked "$src/test.sh")
