@@ -139,8 +139,9 @@ if [ -s "$pages" ]; then
   else
     "$pclview" "$pages"
   fi
-  echo "The printed pages: $shown_out/pages.pcl (as text: $shown_out/tools/pclview $shown_out/pages.pcl;"
-  echo "as a PDF: $shown_out/tools/pclview --pdf -o pages.pdf $shown_out/pages.pcl)"
+  echo "The printed pages: $shown_out/pages.pcl"
+  echo "  as text:  $shown_out/tools/pclview $shown_out/pages.pcl"
+  echo "  as a PDF: $shown_out/tools/pclview --pdf -o pages.pdf $shown_out/pages.pcl"
 else
   echo "Nothing was printed."
 fi
