@@ -21,7 +21,7 @@ done
 # PATH: the system's commands but the package tools and the builders.
 for dir in /usr/local/bin /usr/bin /bin; do
   for cmd in "$dir"/*; do
-    name=$(basename "$cmd")
+    name=${cmd##*/}
     case $name in
       apt | apt-get | aptitude | dpkg | dpkg-query | sudo | cmake | ctest | make | g++* | clang* | c++) continue ;;
     esac
