@@ -408,7 +408,7 @@ std::string PrinterPort::pages_line() {
     return {};
   std::string to = where();
   const std::string home = home_directory();
-  if (!is_command() && !home.empty() && to.size() > home.size() && to.compare(0, home.size(), home) == 0)
+  if (!is_command() && home.size() > 1 && to.size() > home.size() && to.compare(0, home.size(), home) == 0)
     to = "~/" + to.substr(home.size());
   return pages_text(now) + " to " + to;
 }
