@@ -69,9 +69,10 @@ class PrinterPort {
   void abandon(const std::string& why);
   // Sends what is pending, closes the destination (a command gets the end of
   // its input and is waited for, with a word on stderr when that takes a
-  // while) and returns what the user should be told: a problem and where the
-  // pages went, a cut page, a command's own output, or where the default
-  // file is; empty when there is nothing to say. Printing may go on
+  // while) and returns what the user should be told: where the pages went
+  // ("LPT1: 6 pages to ~/pages.pcl"), a problem and where they are instead,
+  // a cut page, a command's own output, or where the default file is;
+  // empty when nothing was printed and there is nothing to say. Printing may go on
   // afterwards; it opens the destination again.
   std::string finish();
 
