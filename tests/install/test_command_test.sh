@@ -19,15 +19,21 @@ for tool in install-deps.sh fuzz.sh; do
   chmod +x "$work/src/tools/$tool"
 done
 # PATH: the system's commands but the package tools and the builders.
+keep=()
+declare -A seen=()
 for dir in /usr/local/bin /usr/bin /bin; do
   for cmd in "$dir"/*; do
+    [ -e "$cmd" ] || continue
     name=${cmd##*/}
     case $name in
       apt | apt-get | aptitude | dpkg | dpkg-query | sudo | cmake | ctest | make | g++* | clang* | c++) continue ;;
     esac
-    [ -e "$work/bin/$name" ] || ln -s "$cmd" "$work/bin/$name"
+    [ -n "${seen[$name]:-}" ] && continue
+    seen[$name]=1
+    keep+=("$cmd")
   done
 done
+ln -s -t "$work/bin" "${keep[@]}"
 run() { PATH=$work/bin "$work/src/test.sh" "$@" >"$work/out" 2>"$work/err"; rc=$?; }
 nothing_ran() { [ ! -e "$work/ran" ] && [ ! -e "$work/src/build" ]; }
 
