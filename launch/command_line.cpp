@@ -1,6 +1,8 @@
 #include "launch/command_line.h"
 
 #include <array>
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "launch/run_on_terminal.h"
@@ -28,6 +30,21 @@ constexpr const char* kOptionsAndStatus =
     "cannot be read or holds a mistake (said as FILE:LINE:COLUMN: why). 3 when\n"
     "the keys of --keys ran out before the program's end. 1 when the screen\n"
     "file or the record could not be written whole.\n";
+
+// Where the manual page is: man's, once installed; run from the build
+// tree, whose man/ beside the program's directory holds the pages made for
+// it, also the command that shows this build's page without installing
+// (mandoc is among the build's packages; a minimal Debian has no man).
+std::string manual_page_text(const char* name) {
+  std::string text = std::string("Manual page: man ") + name + "\n";
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return text;
+  const std::filesystem::path page = exe.parent_path().parent_path() / "man" / (std::string(name) + ".1");
+  if (std::filesystem::is_regular_file(page, ec))
+    text += "This build's, before installing: mandoc -l " + pc::visible_text(page.string()) + "\n";
+  return text;
+}
 
 struct FileOption {
   std::string_view name;
@@ -107,5 +124,5 @@ void print_help(const ProgramInfo& program, std::FILE* out) {
   print_usage(program, out);
   std::fputs(program.help, out);
   std::fputs(kOptionsAndStatus, out);
-  std::fprintf(out, "Manual page: man %s (in the sources: man -l man/%s.1.in).\n", program.name, program.name);
+  std::fputs(manual_page_text(program.name).c_str(), out);
 }

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "applib/app.h"
@@ -89,8 +91,13 @@ int run_with_terminal(const ProgramInfo& program, const CommandLine& line, const
     recorder = std::move(opened.recorder);
   }
   const pc::Settings settings = pc::Settings::from_environment();
-  std::unique_ptr<pc::TerminalMachine> machine = pc::TerminalMachine::open(settings, std::cerr);
-  if (!machine) return kExitNotStarted;
+  std::ostringstream refused;  // its outside words are shown as text already
+  std::unique_ptr<pc::TerminalMachine> machine = pc::TerminalMachine::open(settings, refused);
+  if (!machine) {
+    std::istringstream lines(refused.str());
+    for (std::string said; std::getline(lines, said);) std::cerr << program.name << ": " << said << "\n";
+    return kExitNotStarted;
+  }
   if (const std::optional<std::string> left = machine->wait_for_room()) {
     tell(program, *left);
     return kExitNotStarted;

@@ -214,12 +214,12 @@ void PrintQueue::give_back(const std::function<void(const std::vector<uint8_t>&)
 std::string PrintQueue::report() {
   std::string r;
   const auto line = [&r](const std::string& s) { r += "LPT1: " + s + "\n"; };
-  const std::string kind = as_pdf_ ? "PDF" : "PCL";
-  if (jobs_ == 1) {
-    line("a job (" + kind + ") went to the print queue " + name_ + ": job " + std::to_string(first_job_));
-  } else if (jobs_ > 1) {
-    line(std::to_string(jobs_) + " jobs (" + kind + ") went to the print queue " + name_ + ": jobs " +
-         std::to_string(first_job_) + " to " + std::to_string(last_job_));
+  // A job a page: "6 pages to the print queue RAW (jobs 11 to 16)".
+  if (jobs_ > 0) {
+    const std::string jobs = jobs_ == 1 ? "job " + std::to_string(first_job_)
+                                        : "jobs " + std::to_string(first_job_) + " to " + std::to_string(last_job_);
+    line(std::to_string(jobs_) + (jobs_ == 1 ? " page" : " pages") + " to the print queue " + name_ + " (" +
+         (as_pdf_ ? "as PDF, " : "") + jobs + ")");
   }
   if (jobs_ > 0 && !stopped_.empty())
     line("the print queue " + name_ + " is stopped (" + stopped_ + "): the jobs wait there");

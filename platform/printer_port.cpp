@@ -51,18 +51,26 @@ std::string printed_name(std::string_view name) {
   return s;
 }
 
-}  // namespace
-
-std::string home_printer_file() {
+// $HOME, or the password database's home directory, with a '/' at its end;
+// empty when there is none.
+std::string home_directory() {
   std::string home;
   if (const char* h = std::getenv("HOME"); h && *h) {
     home = h;
   } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir) {
     home = pw->pw_dir;
   }
-  if (home.empty()) return {};
-  if (home.back() != '/') home += '/';
-  return home + "LPT1.PCL";
+  if (!home.empty() && home.back() != '/') home += '/';
+  return home;
+}
+
+std::string pages_text(size_t pages) { return std::to_string(pages) + (pages == 1 ? " page" : " pages"); }
+
+}  // namespace
+
+std::string home_printer_file() {
+  const std::string home = home_directory();
+  return home.empty() ? home : home + "LPT1.PCL";
 }
 
 std::string default_printer_destination() {
@@ -177,8 +185,9 @@ std::string PrinterPort::finish() {
   }
   if (state_ == State::Open) state_ = State::Closed;
   finishing_ = false;
+  std::string said = report();
   given_up_ = false;
-  return report();
+  return said;
 }
 
 std::string PrinterPort::where() const {
@@ -401,11 +410,31 @@ void PrinterPort::keep_sent_in_fallback() {
   }
 }
 
+// Where the pages printed since the last time went, when they all went
+// where LPT1 says ("6 pages to ~/pages.pcl"); empty otherwise: a queue
+// says so of its jobs itself, and the lines of a failure or of the default
+// file say where the pages are. A page counts once its form feed is sent,
+// and the bytes after the last one as a page, unless it was cut.
+std::string PrinterPort::pages_line() {
+  const size_t pages = page_ - 1 + (page_reached_ > 0 && !given_up_ ? 1 : 0);
+  const size_t now = pages > pages_told_ ? pages - pages_told_ : 0;
+  pages_told_ = std::max(pages, pages_told_);
+  if (now == 0 || delivered_ == 0 || default_file_ || PrintQueue::names_queue(destination_) ||
+      !problem_.empty() || kept_ || lost_)
+    return {};
+  std::string to = where();
+  const std::string home = home_directory();
+  if (!is_command() && home.size() > 1 && to.size() > home.size() && to.compare(0, home.size(), home) == 0)
+    to = "~/" + to.substr(home.size());
+  return pages_text(now) + " to " + to;
+}
+
 std::string PrinterPort::report() {
   std::string r;
   const auto line = [&r](const std::string& s) { r += "LPT1: " + s + "\n"; };
   r += queue_said_;
   queue_said_.clear();
+  if (const std::string pages = pages_line(); !pages.empty()) line(pages);
   if (!problem_.empty() && !problem_told_) line(problem_);
   problem_told_ = true;
   for (const std::string& note : page_notes_) line(note);

@@ -69,9 +69,10 @@ class PrinterPort {
   void abandon(const std::string& why);
   // Sends what is pending, closes the destination (a command gets the end of
   // its input and is waited for, with a word on stderr when that takes a
-  // while) and returns what the user should be told: a problem and where the
-  // pages went, a cut page, a command's own output, or where the default
-  // file is; empty when there is nothing to say. Printing may go on
+  // while) and returns what the user should be told: where the pages went
+  // ("LPT1: 6 pages to ~/pages.pcl"), a problem and where they are instead,
+  // a cut page, a command's own output, or where the default file is;
+  // empty when nothing was printed and there is nothing to say. Printing may go on
   // afterwards; it opens the destination again.
   std::string finish();
 
@@ -98,6 +99,7 @@ class PrinterPort {
   void fail_over(const std::string& why);
   void keep_in_fallback(const uint8_t* bytes, size_t n);
   void keep_sent_in_fallback();
+  std::string pages_line();
   std::string report();
 
   std::string destination_;      // a path, "|command" or "cups:QUEUE"
@@ -128,6 +130,7 @@ class PrinterPort {
   std::string job_document_;
   size_t job_document_page_ = 1;
   bool given_up_ = false;  // a page was given up or abandoned: nothing more is sent
+  size_t pages_told_ = 0;  // the pages the end has said where they went
 
   // What finish() reports.
   std::string problem_;  // why the destination was given up

@@ -70,10 +70,10 @@ TEST_F(PrinterPortTest, AFileIsAppendedToPageByPage) {
     port.flush();
     EXPECT_EQ(file_text(out), "old page\fNAME\r\n\fHEAD");
     put_all(port, "ING");
-    EXPECT_EQ(port.finish(), "");  // a destination of the user's own: nothing to say
+    EXPECT_EQ(port.finish(), "LPT1: 2 pages to ~/out.pcl\n");
     EXPECT_EQ(file_text(out), "old page\fNAME\r\n\fHEADING");
     put_all(port, "LAST");
-  }  // the end sends what is left
+  }  // the end sends what is left, on the page already told of
   EXPECT_EQ(file_text(out), "old page\fNAME\r\n\fHEADINGLAST");
   EXPECT_FALSE(fs::exists(home_file()));
 }
@@ -256,7 +256,34 @@ TEST_F(PrinterPortTest, ACharacterDeviceThatIsNoParallelPortIsNeverBusy) {
   pc::PrinterPort port("/dev/null");
   EXPECT_EQ(port.status(), pc::kPrinterNotBusy | pc::kPrinterSelected);
   put_all(port, "PAGE\f");
-  EXPECT_EQ(port.finish(), "");
+  EXPECT_EQ(port.finish(), "LPT1: 1 page to /dev/null\n");
+}
+
+TEST_F(PrinterPortTest, TheEndSaysWhereThePagesWent) {
+  // A page ends at its form feed; the bytes after the last one are a page
+  // too. A path in the home directory is shown from ~. (A queue's line:
+  // tests/printing/; a failure's and the default file's: above.)
+  TempDir elsewhere{"lpt1-elsewhere-"};
+  const std::string outside = (fs::path(elsewhere.path()) / "pages.pcl").string();
+  const std::string piped = (dir_ / "piped.pcl").string();
+  struct Case {
+    std::string lpt1, printed, said;
+  };
+  const Case cases[] = {
+      {(dir_ / "pages.pcl").string(), "A\fB\fC\fD\fE\fF\f", "LPT1: 6 pages to ~/pages.pcl\n"},
+      {(dir_ / "pages.pcl").string(), "A\f", "LPT1: 1 page to ~/pages.pcl\n"},
+      {outside, "A\fB", "LPT1: 2 pages to " + outside + "\n"},
+      {"|cat > '" + piped + "'", "A\fB\fC\f", "LPT1: 3 pages to the command `cat > '" + piped + "'`\n"},
+      {"/dev/null", "A\f\f", "LPT1: 2 pages to /dev/null\n"},
+      {(dir_ / "pages.pcl").string(), "", ""},  // nothing printed, nothing said
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "pages.pcl");
+    pc::PrinterPort port(c.lpt1);
+    put_all(port, c.printed);
+    EXPECT_EQ(port.finish(), c.said) << c.lpt1 << " after " << c.printed.size() << " bytes";
+    EXPECT_EQ(port.finish(), "") << c.lpt1 << ": told once";
+  }
 }
 
 TEST_F(PrinterPortTest, RunsReachTheDestinationInTheBatchesOfSingleBytes) {
@@ -320,10 +347,10 @@ TEST_F(PrinterPortTest, APageTheProgramDidNotFinishIsNamed) {
   };
   const fs::path out = dir_ / "out.pcl";
   const Case cases[] = {
-      {false, "FIRST\f", "LPT1: page 2 of SEC?OND.TXT was not sent: " + why + "\n"},
+      {false, "FIRST\f", "LPT1: 1 page to ~/out.pcl\nLPT1: page 2 of SEC?OND.TXT was not sent: " + why + "\n"},
       {true, "FIRST\fSEC",
-       "LPT1: page 2 of SEC?OND.TXT was cut: only its first 3 bytes reached " + out.string() +
-           "; the rest was not sent: " + why + "\n"},
+       "LPT1: 1 page to ~/out.pcl\nLPT1: page 2 of SEC?OND.TXT was cut: only its first 3 bytes reached " +
+           out.string() + "; the rest was not sent: " + why + "\n"},
   };
   for (const Case& c : cases) {
     fs::remove(out);

@@ -11,21 +11,23 @@ set -euo pipefail
 
 # Building the programs: also the printer's print queues (libcups), its PDF
 # (cairo, with fontconfig) and paper size (libpaper), found through
-# pkg-config; and, to run them, the PDF's monospaced font.
+# pkg-config; to run them, the PDF's monospaced font; and mandoc, which
+# shows the manual pages of the build tree where there is no man (a
+# minimal Debian has none).
 build_packages=(cmake g++ make libncurses-dev pkgconf libcups2-dev libcairo2-dev libfontconfig-dev libpaper-dev
-  fonts-dejavu-core)
+  fonts-dejavu-core mandoc)
 # Making the Debian package: cpack's dpkg-shlibdeps and file, dpkg-buildflags.
 package_packages=(dpkg-dev file)
 # The tests: the clang build with its sanitizers and libFuzzer, the test and
 # benchmark libraries, tmux and terminal types for the terminal tests, the
-# manual pages' and the package's checks; a private print server and its
+# package's checks; a private print server and its
 # queues (cups-daemon, cups-client's lpadmin), queues of real drivers (cups:
 # the server's sample drivers; cups-filters: the Generic PDF and IPP
 # Everywhere drivers and their filters; ghostscript; printer-driver-cups-pdf:
 # the "print to PDF" driver), the PDFs' pages and text (poppler-utils) and
 # perl (a misbehaving print server, the PDFs' word boxes) for the print
 # tests.
-test_packages=(clang libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term mandoc lintian
+test_packages=(clang libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term lintian
   cups-daemon cups-client poppler-utils cups cups-filters ghostscript printer-driver-cups-pdf perl)
 
 usage() { echo "usage: $0 [build|package|test] | --list build|package|test" >&2; exit 2; }

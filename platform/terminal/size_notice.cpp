@@ -39,15 +39,18 @@ void wrap(const Words& words, size_t width, std::vector<std::string>& rows) {
 
 }  // namespace
 
-std::vector<std::string> size_notice(int cols, int rows, SizeNoticeFor when) {
+std::vector<std::string> size_notice(int cols, int rows, SizeNoticeFor when, bool under_tmux) {
   const size_t width = static_cast<size_t>(std::max(cols, 1));
   Words sizes = words_of("Terminal too small:");
   sizes.push_back(size_text(kCols, kRows) + " needed,");
   sizes.push_back(size_text(cols, rows) + " here.");
-  // The command stays whole too, to be typed as it stands.
-  Words room = words_of("Please enlarge it. Under tmux, whose status line takes a row,");
-  room.push_back("`tmux set -g status off`");
-  for (const std::string& w : words_of("gives it back, or use a larger window.")) room.push_back(w);
+  Words room = words_of("Please enlarge the window.");
+  if (under_tmux) {
+    // The command stays whole too, to be typed as it stands.
+    room = words_of("Please enlarge it. Under tmux, whose status line takes a row,");
+    room.push_back("`tmux set -g status off`");
+    for (const std::string& w : words_of("gives it back, or use a larger window.")) room.push_back(w);
+  }
   const Words leave = words_of(when == SizeNoticeFor::Start ? "Esc, q or Ctrl-C leaves."
                                                             : "Ctrl-C ends the program.");
   std::vector<std::string> out;

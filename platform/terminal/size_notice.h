@@ -15,7 +15,8 @@ enum class SizeNoticeFor { Start, RunningProgram };
 // at spaces but never inside a size or the tmux command, so that "80 x 25
 // needed," and the size there stay whole; a word wider than the terminal
 // is cut. The first rows
-// carry the sizes: a terminal of a few rows still shows them.
-std::vector<std::string> size_notice(int cols, int rows, SizeNoticeFor when);
+// carry the sizes: a terminal of a few rows still shows them. Only under
+// tmux does it speak of tmux's status line.
+std::vector<std::string> size_notice(int cols, int rows, SizeNoticeFor when, bool under_tmux);
 
 }  // namespace pc

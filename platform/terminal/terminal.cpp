@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -35,6 +36,8 @@ constexpr int kOut = STDOUT_FILENO;
 // While the program is busy (printing, a long pass) the screen is still
 // brought up to date this often.
 constexpr auto kBusyRefresh = std::chrono::milliseconds(100);
+// How long a terminal asked to grow has to do so before the notice shows.
+constexpr int kGrowWaitMs = 500;
 
 std::string capability(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
@@ -65,6 +68,7 @@ struct TerminalMachine::Impl {
   std::string restore_output;  // what hands the screen back, for the signal handlers
   int wake[2] = {-1, -1};
   bool unicode = true;
+  bool under_tmux = false;
   int colours = 0;
   short pair_of[256] = {};  // colour pair per attribute; 0 not made yet, -1 none free
   short next_pair = 1;
@@ -152,7 +156,7 @@ struct TerminalMachine::Impl {
   bool large_enough() const { return LINES >= kRows && COLS >= kCols; }
 
   void present_notice(SizeNoticeFor when) {
-    const std::vector<std::string> notice = size_notice(COLS, LINES, when);
+    const std::vector<std::string> notice = size_notice(COLS, LINES, when, under_tmux);
     erase();
     for (size_t r = 0; r < notice.size() && r < static_cast<size_t>(LINES); ++r) {
       mvaddnstr(static_cast<int>(r), 0, notice[r].c_str(), COLS);
@@ -222,6 +226,23 @@ struct TerminalMachine::Impl {
     return input[input_pos++];
   }
 
+  // Asks the terminal, once, to grow to 80 x 25 (keeping a larger width or
+  // height), with the window-size request that xterm-compatible terminals
+  // take, and gives it a moment to do so. One that does not (tmux, the
+  // Linux console) just ignores it.
+  void ask_to_grow() {
+    const std::string request = "\x1b[8;" + std::to_string(std::max(LINES, kRows)) + ";" +
+                                std::to_string(std::max(COLS, kCols)) + "t";
+    write_all(kOut, reinterpret_cast<const uint8_t*>(request.data()), request.size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGrowWaitMs);
+    while (!large_enough()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return;
+      pollfd p{wake[0], POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) > 0) wake_up();
+    }
+  }
+
   // Waits until terminal input or a wake-up is there; false: a wake-up.
   bool wait_for_input() {
     if (input_pos < input_len || decoder.pending()) return true;
@@ -255,7 +276,7 @@ TerminalMachine::~TerminalMachine() {
 
 std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings, std::ostream& err) {
   if (!isatty(kIn) || !isatty(kOut)) {
-    err << "This program needs a terminal: its standard input and output must be a terminal.\n";
+    err << "needs a terminal: its standard input and output must be a terminal.\n";
     return nullptr;
   }
   std::setlocale(LC_ALL, "");
@@ -263,7 +284,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
   m->impl_ = std::make_unique<Impl>();
   Impl& t = *m->impl_;
   if (tcgetattr(kIn, &t.shell) != 0 || pipe2(t.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    err << "The terminal cannot be set up: " << std::strerror(errno) << "\n";
+    err << "the terminal cannot be set up: " << std::strerror(errno) << "\n";
     m->close_session();
     return nullptr;
   }
@@ -279,7 +300,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
     }
     tty::uninstall();
     tcsetattr(kIn, TCSANOW, &t.shell);
-    err << "The terminal type \"" << visible_text(term_name) << "\" (TERM) " << why << "\n";
+    err << "the terminal type \"" << visible_text(term_name) << "\" (TERM) " << why << "\n";
     m->close_session();
     return std::unique_ptr<TerminalMachine>();
   };
@@ -308,6 +329,8 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
   }
   const char* codeset = nl_langinfo(CODESET);
   t.unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  const char* tmux = std::getenv("TMUX");
+  t.under_tmux = tmux != nullptr && *tmux != '\0';
   // The ESCDELAY setting as curses reads it from the environment, capped.
   t.decoder = KeyDecoder(get_escdelay());
   t.restore_output = capability("sgr0") + capability("cnorm") + capability("rmcup");
@@ -349,6 +372,7 @@ std::optional<std::string> TerminalMachine::wait_for_room() {
     tty::activate(kIn, kOut, t.shell, modes, t.restore_output);
   };
   use_modes(waiting);
+  t.ask_to_grow();
   std::optional<std::string> left;
   int cols = COLS, rows = LINES;
   while (!t.large_enough()) {
@@ -363,8 +387,8 @@ std::optional<std::string> TerminalMachine::wait_for_room() {
     }
     if (leaves_before_start(key)) {
       left = "left before the start: the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-             ", and " + std::to_string(kCols) + " x " + std::to_string(kRows) +
-             " are needed (under tmux, `tmux set -g status off` gives the status line's row back)";
+             ", and " + std::to_string(kCols) + " x " + std::to_string(kRows) + " are needed";
+      if (t.under_tmux) *left += " (under tmux, `tmux set -g status off` gives the status line's row back)";
       break;
     }
   }

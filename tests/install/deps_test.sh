@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The packages each set-up command asks for: ./demo.sh asks only for what
 # building the programs needs (the compiler, cmake, make, the curses
-# headers, the printing libraries and the PDF's font) and none of the
+# headers, the printing libraries, the PDF's font and mandoc for the build
+# tree's manual pages) and none of the
 # packages only the tests need; ./test.sh asks for all of them; the
 # README's package section asks for what the package needs.
 # Usage: deps_test.sh SOURCE_DIR
@@ -10,8 +11,9 @@ src=${1:?usage: deps_test.sh SOURCE_DIR}
 deps=$src/tools/install-deps.sh
 . "$(dirname "$0")/../terminal/tmux_lib.sh"
 
-# The set a script asks for: the word after its call of install-deps.sh.
-asked() { sed -n 's|.*tools/install-deps\.sh \([a-z]*\).*|\1|p' "$1" | head -n1; }
+# The set a script asks for: the word after its call of install-deps.sh
+# (a line that begins with it; its help may name the script too).
+asked() { sed -n 's|^[[:space:]]*\./tools/install-deps\.sh \([a-z]*\).*|\1|p' "$1" | head -n1; }
 
 demo_set=$(asked "$src/demo.sh")
 test_set=$(asked "$src/test.sh")
@@ -28,7 +30,7 @@ in_list() {
   return 1
 }
 
-for p in cmake g++ make libncurses-dev libcups2-dev libcairo2-dev libpaper-dev fonts-dejavu-core; do
+for p in cmake g++ make libncurses-dev libcups2-dev libcairo2-dev libpaper-dev fonts-dejavu-core mandoc; do
   in_list "$p" "${demo[@]}" || fail "./demo.sh does not ask for $p, which its build needs"
 done
 # What only the tests need: in the test set, neither in the build's nor
@@ -37,7 +39,7 @@ test_only=()
 for p in "${all[@]}"; do
   in_list "$p" "${package[@]}" || test_only+=("$p")
 done
-for p in libgtest-dev libbenchmark-dev tmux clang lintian mandoc cups-daemon poppler-utils; do
+for p in libgtest-dev libbenchmark-dev tmux clang lintian cups-daemon poppler-utils; do
   in_list "$p" "${test_only[@]}" || fail "$p is not among the packages only the tests need"
 done
 leaked=()

@@ -50,6 +50,9 @@ for p in "${programs[@]}"; do
       else
         fail "$p without a terminal: rc=$rc, stderr: $(cat "$work/$p.err")"
       fi
+      help=$("$exe" --help 2>&1 | grep -A1 '^Manual page:')
+      [ "$help" = "Manual page: man $p" ] && pass "$p --help, installed: man $p" \
+        || fail "$p --help, installed, says [$help]"
       ;;
   esac
   out=$("$exe" --version 2>&1)

@@ -88,7 +88,7 @@ for c in "LJA4" "LJLETTER"; do
   else
     fail "$c: the jobs hold $(printf '%s\0' "${jobs[@]}" | xargs -0 cat | wc -c) bytes, the file $(wc -c <"$work/pages.pcl")"
   fi
-  err_has "$c" "jobs (PCL) went to the print queue $c" || fail "$c: the end says: $(cat "$work/$c.err")"
+  err_has "$c" "pages to the print queue $c (jobs" || fail "$c: the end says: $(cat "$work/$c.err")"
 done
 
 # PDF queues: QUEUE, the paper's width and height, the margins left, top,

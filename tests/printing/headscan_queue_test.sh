@@ -36,6 +36,11 @@ scan file "$work/pages.pcl"
 pages=$("$pclview" "$work/pages.pcl")
 count=$(grep -c '^---- page' <<<"$pages" || true)
 [[ $count == 6 ]] && pass "the file holds six pages" || fail "the file holds $count pages"
+err_has file "LPT1: 6 pages to $work/pages.pcl" && pass "file: says where the pages went" \
+  || fail "file: the end says: $(cat "$work/file.err")"
+
+# The jobs of queue $1, by their numbers: "jobs 11 to 16".
+job_range() { jobs_of "$1" | sed 's/.*job-0*//' | sort -n | sed -n '1s/^/jobs /p; $s/^/ to /p' | tr -d '\n'; }
 
 scan raw cups:RAW
 if wait_for_jobs RAW 6 && [[ $(job_count RAW) == 6 ]] && cmp -s <(jobs_of RAW | xargs cat) "$work/pages.pcl"; then
@@ -43,7 +48,7 @@ if wait_for_jobs RAW 6 && [[ $(job_count RAW) == 6 ]] && cmp -s <(jobs_of RAW | 
 else
   fail "the raw queue: $(job_count RAW) jobs, $(jobs_of RAW | xargs cat | wc -c) of $(wc -c <"$work/pages.pcl") bytes"
 fi
-err_has raw "LPT1: 6 jobs (PCL) went to the print queue RAW: jobs" && pass "raw: says where the pages went" \
+err_has raw "LPT1: 6 pages to the print queue RAW ($(job_range RAW))" && pass "raw: says where the pages went" \
   || fail "raw: the end says: $(cat "$work/raw.err")"
 
 scan pdf cups:PDFQ
@@ -61,7 +66,7 @@ for i in "${!pdfs[@]}"; do
   done < <(text_page "$pages" "$page")
   ((missing)) || pass "PDF job $page: $(text_page "$pages" "$page" | sed -n 2p | sed 's/^ *//'), each heading"
 done
-err_has pdf "LPT1: 6 jobs (PDF) went to the print queue PDFQ: jobs" && pass "pdf: says where the pages went" \
+err_has pdf "LPT1: 6 pages to the print queue PDFQ (as PDF, $(job_range PDFQ))" && pass "pdf: says where the pages went" \
   || fail "pdf: the end says: $(cat "$work/pdf.err")"
 
 # A server that takes the connection and never answers (stopped): while

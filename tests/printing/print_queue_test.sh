@@ -50,7 +50,7 @@ probe cups:RAW "$work/p1" "$work/p2" "$work/p3"
 wait_for_jobs RAW $((before + 3))
 if [ $rc -eq 0 ] && [ "$(new_jobs RAW "$before" | wc -l)" -eq 3 ] &&
    cmp -s <(new_jobs RAW "$before" | xargs cat) "$work/all" && [ ! -e "$fallback" ] &&
-   said "3 jobs (PCL) went to the print queue RAW"; then
+   said "LPT1: 3 pages to the print queue RAW (jobs "; then
   pass "a raw queue gets each page as it is, a job each"
 else
   fail "raw queue: rc=$rc, jobs: $(new_jobs RAW "$before" | wc -l), said: $(cat "$work/said")"
@@ -70,7 +70,7 @@ before=$(job_count PDFQ)
 probe cups:PDFQ "$work/p1" "$work/p2"
 wait_for_jobs PDFQ $((before + 2))
 mapfile -t pdfs < <(new_jobs PDFQ "$before")
-if [ $rc -eq 0 ] && [ ${#pdfs[@]} -eq 2 ] && said "2 jobs (PDF) went to the print queue PDFQ" &&
+if [ $rc -eq 0 ] && [ ${#pdfs[@]} -eq 2 ] && said "LPT1: 2 pages to the print queue PDFQ (as PDF, jobs " &&
    [ "$(pdfinfo "${pdfs[0]}" 2>/dev/null | awk '/^Pages:/ {print $2}')" = 1 ] &&
    [ "$(pdftotext "${pdfs[0]}" - 2>/dev/null | grep -v '^\s*$')" = "PAGE ONE" ] &&
    [ "$(pdftotext "${pdfs[1]}" - 2>/dev/null | grep -v '^\s*$')" = "PAGE TWO" ]; then
@@ -86,7 +86,7 @@ for c in "LPDEST=RAW PRINTER=PDFQ:RAW" "PRINTER=RAW:RAW" ":PDFQ"; do
   queue=${c##*:}
   before=$(job_count "$queue")
   probe cups: "$work/p1"
-  if wait_for_jobs "$queue" $((before + 1)) && said "went to the print queue $queue"; then
+  if wait_for_jobs "$queue" $((before + 1)) && said "LPT1: 1 page to the print queue $queue ("; then
     pass "cups: with ${with[*]:-neither LPDEST nor PRINTER} prints on $queue"
   else
     fail "cups: with ${with[*]:-neither}: said: $(cat "$work/said")"
@@ -98,7 +98,7 @@ if [ -w /dev/lp0 ]; then
 else
   before=$(job_count PDFQ)
   probe "" "$work/p1"
-  if wait_for_jobs PDFQ $((before + 1)) && [ ! -e "$fallback" ] && said "went to the print queue PDFQ"; then
+  if wait_for_jobs PDFQ $((before + 1)) && [ ! -e "$fallback" ] && said "LPT1: 1 page to the print queue PDFQ (as PDF, job "; then
     pass "LPT1 unset and no /dev/lp0: the server's default queue"
   else
     fail "LPT1 unset: said: $(cat "$work/said")"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The record patcher's start and its hand-backs on a real terminal (tmux):
 #  - a start that never happened (no terminal, an unknown TERM, a TERM that
-#    cannot place the cursor) says why on standard error and exits with 2;
+#    cannot place the cursor) says why on standard error, after the
+#    program's name, and exits with 2;
 #  - a TERM full of control bytes is shown escaped: it neither sets the
 #    window title nor clears the screen;
 #  - in an interactive shell, Ctrl-Z, fg and Esc leave the shell's screen,
@@ -22,8 +23,8 @@ printf 'data' >"$work/XDAT3.TXT"
 # --- starts that never happened -------------------------------------------
 "$bin" </dev/null >"$work/notty.out" 2>"$work/notty.err"
 rc=$?
-[ $rc -eq 2 ] && grep -q "needs a terminal" "$work/notty.err" \
-  && pass "no terminal: told, exit code 2" || fail "no terminal: rc=$rc, '$(cat "$work/notty.err")'"
+[ $rc -eq 2 ] && grep -q "^recpatch: needs a terminal" "$work/notty.err" \
+  && pass "no terminal: told by name, exit code 2" || fail "no terminal: rc=$rc, '$(cat "$work/notty.err")'"
 
 # Runs recpatch in a pane under the given TERM (a file holds it, so that any
 # byte can stand in it) after a marker line; records its exit code.
@@ -59,7 +60,7 @@ if refused hostile "is not known here"; then
     "echo MARK-shown; TERM=\$(cat $work/hostile.term) $bin; echo \$? >$work/shown.rc"
   wait_for test -s "$work/shown.rc"
   # Once the whole message stands on the pane, all of it has been taken in.
-  whole='The terminal type "\x1B]0;OWNED\x07\x1B[2J" (TERM) is not known here'
+  whole='recpatch: the terminal type "\x1B]0;OWNED\x07\x1B[2J" (TERM) is not known here'
   shown_whole() { tmx capture-pane -p -S - -t shown | grep -qF -- "$whole"; }
   wait_for shown_whole
   shown=$(tmx capture-pane -p -S - -t shown)

@@ -66,6 +66,19 @@ for tool in "${tools[@]}"; do
     grep -qF -- "$word" "$work/out" || fail "$name --help does not name $word"
   done
   [ "$name" = headscan ] && ! grep -qF LPT1 "$work/out" && fail "headscan --help does not name LPT1"
+  # Run from the build tree: also the page made there, filled in, and a
+  # command that shows it where there is no man (mandoc, of the build's
+  # packages; its pager is more, which every Debian has).
+  shown=$(sed -n "s/^This build's, before installing: //p" "$work/out")
+  page=${shown#mandoc -l }
+  examples=$(sed -n 's/\\-/-/g; /^\.I \/.*\/$/p' "$page" 2>/dev/null | head -n1 | cut -c4-)
+  if [ "$shown" = "mandoc -l $page" ] && [ -f "$page" ] && ! grep -q '@[A-Z_]*@' "$page" &&
+     [ -f "$examples/XDAT3.TXT" ] &&
+     env -i PATH=/usr/bin:/bin mandoc -l "$page" </dev/null 2>&1 | sed 's/.\x08//g' | grep -Eq "^ +$name - [a-z]"; then
+    pass "$name --help from the build tree: $shown, the page filled in for the sources"
+  else
+    fail "$name --help from the build tree: [$shown], examples [$examples]"
+  fi
   for args in "XDAT3.TXT" "--help --version" "-"; do
     # shellcheck disable=SC2086
     run "$tool" $args

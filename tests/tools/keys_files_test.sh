@@ -47,7 +47,7 @@ Esc
 KEYS
 as_cron "exec '$headscan' --keys '$work/nightly.keys'"
 pages=$("$pclview" "$work/pages.pcl" 2>&1)
-if [ $rc -eq 0 ] && [ ! -s "$work/out" ] && [ ! -s "$work/err" ] &&
+if [ $rc -eq 0 ] && [ ! -s "$work/out" ] && [ "$(cat "$work/err")" = "LPT1: 6 pages to $work/pages.pcl" ] &&
    [ "$(grep -c '^---- page' <<<"$pages")" = 6 ] && grep -q '^                    MINUTES.TXT$' <<<"$pages" &&
    grep -qx '     Minutes of the Board' <<<"$pages"; then
   pass "no terminal: the scan runs and prints a page a document"
