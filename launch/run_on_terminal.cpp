@@ -17,7 +17,7 @@
 #include <string>
 
 #include "applib/app.h"
-#include "launch/command_line.h"
+#include "launch/session_options.h"
 #include "launch/session.h"
 #include "platform/host_write.h"
 #include "platform/settings.h"
@@ -27,14 +27,6 @@
 #include "platform/visible_text.h"
 
 namespace {
-
-// --help and --version answer on standard output; 1 when it cannot be
-// written (a full disk), said as the tools say it.
-int answered(const ProgramInfo& program) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name, std::strerror(errno));
-  return 1;
-}
 
 // The comment line a recorded session begins with: the program and when.
 std::string record_heading(const ProgramInfo& program) {
@@ -80,7 +72,7 @@ bool write_screen(const ProgramInfo& program, const pc::Machine& machine, const 
   return false;
 }
 
-int run_with_terminal(const ProgramInfo& program, const CommandLine& line, const std::function<void(App&)>& body) {
+int run_with_terminal(const ProgramInfo& program, const SessionOptions& line, const std::function<void(App&)>& body) {
   std::unique_ptr<pc::KeyRecorder> recorder;
   if (line.record) {
     pc::KeyRecorder::Opened opened = pc::KeyRecorder::open(*line.record, record_heading(program));
@@ -117,23 +109,8 @@ int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std
   // A file size limit is then a write that fails, as on a full disk: the
   // terminal is handed back and the user told.
   signal(SIGXFSZ, SIG_IGN);
-  const ParsedCommandLine parsed = parse_command_line(argc, argv);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, parsed.error.c_str());
-    print_usage(program, stderr);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
-    return kExitNotStarted;
-  }
-  switch (parsed.line.ask) {
-    case CommandLine::Ask::Help:
-      print_help(program, stdout);
-      return answered(program);
-    case CommandLine::Ask::Version:
-      std::printf("%s (Tollbrook utilities) %s\n", program.name, TOLLBROOK_VERSION);
-      return answered(program);
-    case CommandLine::Ask::Run:
-      break;
-  }
-  if (parsed.line.keys) return run_with_keys(program, parsed.line, body);
-  return run_with_terminal(program, parsed.line, body);
+  const SessionLine line = read_session_line(program, argc, argv);
+  if (line.exit_status) return *line.exit_status;
+  if (line.options.keys) return run_with_keys(program, line.options, body);
+  return run_with_terminal(program, line.options, body);
 }

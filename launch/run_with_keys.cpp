@@ -17,7 +17,7 @@ std::string place(const std::string& file, pc::KeyFilePlace at) {
 
 }  // namespace
 
-int run_with_keys(const ProgramInfo& program, const CommandLine& line, const std::function<void(App&)>& body) {
+int run_with_keys(const ProgramInfo& program, const SessionOptions& line, const std::function<void(App&)>& body) {
   const std::string& path = *line.keys;
   // Named as a compiler names a place, so that an editor finds it.
   const std::string file = path == "-" ? "(standard input)" : pc::visible_text(path);

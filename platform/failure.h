@@ -18,7 +18,7 @@ std::string errno_text(int e);
 
 struct Failure {
   std::string what;  // what could not be done: "cannot open /dev/lp0"
-  std::string why;   // the cause, if one is known: "Permission denied"
+  std::string why = {};  // the cause, if one is known: "Permission denied"
 
   // What failed, the cause of the host's errno e.
   static Failure of_errno(std::string what, int e = errno) { return {std::move(what), errno_text(e)}; }

@@ -264,7 +264,7 @@ TEST(MenusCommand, TheCommandLine) {
   MenusDir d;
   const Ran help = run(Invocation(d.path(), {"--help"}));
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: menus show [DIR]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: menus show [DIR]\n", 0), 0u);
   const Ran version = run(Invocation(d.path(), {"--version"}));
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "menus (Tollbrook utilities) " TOLLBROOK_VERSION "\n");
@@ -274,17 +274,17 @@ TEST(MenusCommand, TheCommandLine) {
   } wrong[] = {
       {{}, "menus: a command is missing"},
       {{"list"}, "menus: unknown command list"},
-      {{"show", "-q"}, "menus: unknown option -q"},
+      {{"show", "-q"}, "menus: unknown option '-q'"},
       {{"build", "a", "b"}, "menus: too many arguments"},
-      {{"--helpme"}, "menus: unknown option --helpme"},
-      {{"--he\x1B[2J"}, "menus: unknown option --he\\x1B[2J"},
+      {{"--helpme"}, "menus: unknown option '--helpme'"},
+      {{"--he\x1B[2J"}, "menus: unknown option '--he\\x1B[2J'"},
   };
   for (const auto& w : wrong) {
     SCOPED_TRACE(w.first_line);
     const Ran ran = run(Invocation(d.path(), w.args));
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.err.substr(0, ran.err.find('\n')), w.first_line);
-    EXPECT_NE(ran.err.find("\nusage: menus show [DIR]\n"), std::string::npos);
+    EXPECT_NE(ran.err.find("\nUsage: menus show [DIR]\n"), std::string::npos);
     EXPECT_EQ(ran.out, "");
   }
 
