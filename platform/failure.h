@@ -26,12 +26,13 @@ struct Failure {
   std::string text() const { return why.empty() ? what : what + ": " + why; }
 };
 
-// A value, or why there is none.
-template <class T>
+// A value, or why there is none. A failure that must say more than its
+// words (the place of a mistake in a text) is of a type of its own, E.
+template <class T, class E = Failure>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(Failure failure) : v_(std::in_place_index<1>, std::move(failure)) {}
+  Result(E failure) : v_(std::in_place_index<1>, std::move(failure)) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -41,15 +42,15 @@ class [[nodiscard]] Result {
   const T& operator*() const { return value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
-  const Failure& failure() const { return std::get<1>(v_); }
+  const E& failure() const { return std::get<1>(v_); }
 
  private:
-  std::variant<T, Failure> v_;
+  std::variant<T, E> v_;
 };
 
 // Done, or why not.
 template <>
-class [[nodiscard]] Result<void> {
+class [[nodiscard]] Result<void, Failure> {
  public:
   Result() = default;
   Result(Failure failure) : failure_(std::move(failure)), failed_(true) {}

@@ -249,11 +249,11 @@ TEST(MenusCommand, BuildWritesBothFilesAsideThenRenamesThem) {
   const Ran built = run(Invocation(d.path(), {"build", "large.txt"}));
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err, "");
-  const menus::BuildResult expected = menus::build_menus(large_menus());
-  ASSERT_TRUE(expected.ok) << expected.error;
+  const auto expected = menus::build_menus(large_menus());
+  ASSERT_TRUE(expected.ok()) << expected.failure().reason;
   EXPECT_FALSE(fs::is_symlink(d / "XDAT115.TXT"));
-  EXPECT_EQ(file_text(d / "XDAT115.TXT"), expected.files.texts);
-  EXPECT_EQ(file_text(d / "XDAT116.TXT"), expected.files.records);
+  EXPECT_EQ(file_text(d / "XDAT115.TXT"), expected->texts);
+  EXPECT_EQ(file_text(d / "XDAT116.TXT"), expected->records);
   EXPECT_EQ(file_text(elsewhere / "target"), "keep");
   // The files replaced keep their permissions; nothing else is left behind.
   EXPECT_EQ(fs::status(d / "XDAT116.TXT").permissions(), fs::perms(0640));
@@ -290,7 +290,7 @@ TEST(MenusCommand, TheCommandLine) {
 
   // "--" ends the options: show the current directory, or one whose name
   // begins with "-".
-  const std::string shown = menus::show_menus({demo("XDAT115.TXT"), demo("XDAT116.TXT")}).text;
+  const std::string shown = *menus::show_menus({demo("XDAT115.TXT"), demo("XDAT116.TXT")});
   const Ran dashes = run(Invocation(d.path(), {"show", "--"}));
   EXPECT_EQ(dashes.status, 0) << dashes.err;
   EXPECT_EQ(dashes.out, shown);

@@ -24,6 +24,7 @@
 
 #include "platform/command_line.h"
 #include "platform/cp437.h"
+#include "platform/failure.h"
 #include "platform/paper/paper_size.h"
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/pdf_sheets.h"
@@ -128,7 +129,7 @@ int convert(const Options& o) {
   // A file name may hold any byte: it is shown with its control bytes escaped.
   const std::string in_label = from_stdin ? "standard input" : pc::visible_text(o.file);
   std::FILE* in = from_stdin ? stdin : std::fopen(o.file, "rb");
-  if (!in) return failed("cannot open " + in_label + ": " + std::strerror(errno));
+  if (!in) return failed("cannot open " + in_label + ": " + pc::errno_text(errno));
   if (output_is_input(in, o.output)) {
     if (!from_stdin) std::fclose(in);
     return failed(in_label + ": input file is output file");
@@ -139,7 +140,7 @@ int convert(const Options& o) {
   if (!out) {
     const int e = errno;
     if (!from_stdin) std::fclose(in);
-    return failed("cannot open " + out_label + ": " + std::strerror(e));
+    return failed("cannot open " + out_label + ": " + pc::errno_text(e));
   }
 
   int write_errno = 0;
@@ -190,9 +191,9 @@ int convert(const Options& o) {
 
   std::string error;
   if (read_errno != 0) {
-    error = "cannot read " + in_label + ": " + std::strerror(read_errno);
+    error = "cannot read " + in_label + ": " + pc::errno_text(read_errno);
   } else if (write_errno != 0) {
-    error = "cannot write " + out_label + ": " + std::strerror(write_errno);
+    error = "cannot write " + out_label + ": " + pc::errno_text(write_errno);
   } else if (!made) {
     error = "cannot make the PDF: " + why;
   }

@@ -46,27 +46,28 @@ int failed(const std::string& line) {
 }
 
 int put_out(const std::string& text) {
-  const menus::Failure f = menus::write_output(text);
-  return f ? failed(*f) : 0;
+  const pc::Done put = menus::write_output(text);
+  return put ? 0 : failed(put.failure().text());
 }
 
 int show(const std::string& dir) {
-  menus::BasicFileBytes files;
-  if (const menus::Failure f = menus::read_basic_files(dir, files)) return failed(*f);
-  const menus::ShowResult r = menus::show_menus(files);
-  if (!r.ok) return failed(pc::visible_text(dir) + ": " + r.error);
-  return put_out(r.text);
+  const pc::Result<menus::BasicFileBytes> files = menus::read_basic_files(dir);
+  if (!files) return failed(files.failure().text());
+  const pc::Result<std::string> shown = menus::show_menus(*files);
+  if (!shown) return failed(pc::visible_text(dir) + ": " + shown.failure().text());
+  return put_out(*shown);
 }
 
 int build(const char* file) {
-  std::string text;
-  if (const menus::Failure f = menus::read_text(file, text)) return failed(*f);
-  const menus::BuildResult r = menus::build_menus(text);
-  if (!r.ok) {
-    const std::string line = r.line > 0 ? ":" + std::to_string(r.line) : "";
-    return failed(menus::text_name(file) + line + ": " + r.error);
+  const pc::Result<std::string> text = menus::read_text(file);
+  if (!text) return failed(text.failure().text());
+  const pc::Result<menus::BasicFileBytes, menus::TextRefusal> built = menus::build_menus(*text);
+  if (!built) {
+    const menus::TextRefusal& refused = built.failure();
+    const std::string line = refused.line > 0 ? ":" + std::to_string(refused.line) : "";
+    return failed(menus::text_name(file) + line + ": " + refused.reason);
   }
-  if (const menus::Failure f = menus::write_basic_files(r.files)) return failed(*f);
+  if (const pc::Done written = menus::write_basic_files(*built); !written) return failed(written.failure().text());
   return 0;
 }
 

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace menus {
 
 struct BasicFileBytes {
@@ -28,19 +30,15 @@ struct BasicFileBytes {
   std::string records;  // file 116
 };
 
-struct ShowResult {
-  bool ok = false;
-  std::string text;   // the description
-  std::string error;  // what is wrong with the files
-};
-ShowResult show_menus(const BasicFileBytes& files);
+// The description of the files, or what is wrong with them (what: the
+// file, why: its fault).
+pc::Result<std::string> show_menus(const BasicFileBytes& files);
 
-struct BuildResult {
-  bool ok = false;
-  BasicFileBytes files;
-  int line = 0;       // of the error; 0 when it is the whole text's
-  std::string error;
+// Why a text is refused, and where.
+struct TextRefusal {
+  int line = 0;  // 0 when it is the whole text's
+  std::string reason;
 };
-BuildResult build_menus(std::string_view text);
+pc::Result<BasicFileBytes, TextRefusal> build_menus(std::string_view text);
 
 }  // namespace menus
