@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "applib/9_forms/forms.h"
+#include "platform/ascii.h"
 #include "platform/pc.h"
 #include "platform/visible_text.h"
 #include "tools/menus/menu_text.h"
@@ -58,7 +59,7 @@ Result<std::vector<std::string>> tokens_of(std::string_view line) {
 }
 
 int hex_digit(char c) {
-  if (is_digit(static_cast<uint8_t>(c))) return c - '0';
+  if (pc::is_digit(static_cast<uint8_t>(c))) return c - '0';
   c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -321,17 +322,12 @@ Result<BasicFileBytes, TextRefusal> build_menus(std::string_view text) {
   BasicFileBytes files{f.lead + f.groups + '\x1A' + f.after_end, f.header + f.fields + f.spare};
 
   // What the engine checks at load must hold of what was made.
-  auto check = std::make_unique<BasicFiles>();
-  std::memcpy(check->field_texts, files.texts.data(), files.texts.size());
-  std::memcpy(reinterpret_cast<char*>(check->field_records), files.records.data(), files.records.size());
-  check->text_bytes = static_cast<uint16_t>(files.texts.size());
-  check->record_bytes = static_cast<uint16_t>(files.records.size());
-  if (const auto fault = lay_out_basic_files(*check))
-    return TextRefusal{line_number, "XDAT" + std::to_string(fault->file_number) + ".TXT: " + fault->reason};
+  const pc::Result<std::unique_ptr<BasicFiles>> check = laid_out(files);
+  if (!check) return TextRefusal{line_number, check.failure().text()};
   // headscan stops at once without its two menus. Only a group with a
   // field counts.
   for (const auto& [group, menu] : {std::pair{kHomeMenuGroup, "home"}, std::pair{kScanMenuGroup, "scan"}})
-    if (check->group_count < group) {
+    if ((*check)->group_count < group) {
       return TextRefusal{0, "no group " + std::to_string(group) + ": headscan's " + menu + " menu is group " +
                                 std::to_string(group) + " of the files"};
     }

@@ -18,10 +18,13 @@
 // codes stored. Groups 3 and 4, headscan's two menus, must be there.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/failure.h"
+
+struct BasicFiles;
 
 namespace menus {
 
@@ -30,8 +33,12 @@ struct BasicFileBytes {
   std::string records;  // file 116
 };
 
-// The description of the files, or what is wrong with them (what: the
-// file, why: its fault).
+// The files laid out as the engine lays them out at load, or what it finds
+// wrong (what: the file, why: its fault).
+pc::Result<std::unique_ptr<BasicFiles>> laid_out(const BasicFileBytes& files);
+
+// The description of the files, or what is wrong with them, as laid_out
+// says it.
 pc::Result<std::string> show_menus(const BasicFileBytes& files);
 
 // Why a text is refused, and where.

@@ -61,7 +61,7 @@ void hex_lines(std::string& out, const char* word, std::string_view bytes, size_
 
 }  // namespace
 
-pc::Result<std::string> show_menus(const BasicFileBytes& files) {
+pc::Result<std::unique_ptr<BasicFiles>> laid_out(const BasicFileBytes& files) {
   if (files.texts.size() > kFieldTextArea)
     return pc::Failure{"XDAT115.TXT", "longer than " + std::to_string(kFieldTextArea) + " bytes"};
   if (files.records.size() > kFieldRecordArea)
@@ -73,6 +73,13 @@ pc::Result<std::string> show_menus(const BasicFileBytes& files) {
   loaded->record_bytes = static_cast<uint16_t>(files.records.size());
   if (const auto fault = lay_out_basic_files(*loaded))
     return pc::Failure{"XDAT" + std::to_string(fault->file_number) + ".TXT", fault->reason};
+  return loaded;
+}
+
+pc::Result<std::string> show_menus(const BasicFileBytes& files) {
+  const pc::Result<std::unique_ptr<BasicFiles>> laid = laid_out(files);
+  if (!laid) return laid.failure();
+  const BasicFiles* const loaded = laid->get();
 
   std::string out;
   out += "# The menus of basic files XDAT115.TXT (labels) and XDAT116.TXT (records).\n";
