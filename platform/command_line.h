@@ -26,7 +26,8 @@ struct Option {
   std::string_view value;  // what it takes, as --help names it ("FILE"); empty: no value
   std::string_view help;   // what it does, as --help says it (wrapped there)
   // Takes the option as it comes on the line; a failure is a wrong
-  // argument, its what the line said on standard error.
+  // argument, its what said on standard error. A value (and an operand)
+  // runs to the end of its argument: its data() ends with argv's NUL.
   std::function<Done(std::string_view value)> take;
 };
 

@@ -35,7 +35,8 @@ struct Tool {
 };
 
 struct Read {
-  pc::Arguments args;
+  pc::Arguments args;  // its operands are gone with read's arguments
+  std::vector<std::string> operands;
   std::string out, err;
 };
 
@@ -46,7 +47,8 @@ Read read(Tool& tool, std::vector<std::string> words) {
   argv.push_back(nullptr);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  Read r{pc::read_command_line(tool.line, tool.options, static_cast<int>(words.size()), argv.data()), {}, {}};
+  Read r{pc::read_command_line(tool.line, tool.options, static_cast<int>(words.size()), argv.data()), {}, {}, {}};
+  r.operands.assign(r.args.operands.begin(), r.args.operands.end());
   r.out = testing::internal::GetCapturedStdout();
   r.err = testing::internal::GetCapturedStderr();
   return r;
@@ -74,7 +76,7 @@ TEST(CommandLine, OptionsByNamePrefixAndLetterWithTheirValues) {
     SCOPED_TRACE(c.words.front());
     EXPECT_FALSE(r.args.exit_status) << r.err;
     EXPECT_EQ(tool.out, c.out);
-    EXPECT_EQ(std::vector<std::string>(r.args.operands.begin(), r.args.operands.end()), c.operands);
+    EXPECT_EQ(r.operands, c.operands);
   }
   Tool tool;
   EXPECT_FALSE(read(tool, {"--fa", "--paper", "a4"}).args.exit_status);
