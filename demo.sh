@@ -20,6 +20,7 @@ if [ "${1:-}" = -b ]; then
   shift 2
 fi
 cd "$(dirname "$0")"
+. tools/script_lib.sh
 program=${1:-recpatch}
 case $program in
   recpatch|headscan) ;;
@@ -30,7 +31,7 @@ if [ -z "$build" ]; then
   build=build/demo
   ./tools/install-deps.sh build
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "$program" pclview menus
+  cmake --build "$build" -j "$(processors)" --target "$program" pclview menus
 fi
 top=$PWD
 out=$(cd "$build" && pwd)

@@ -11,8 +11,9 @@
 # went, one line a stage, and the exit status is 1 when any failed.
 set -uo pipefail
 cd "$(dirname "$0")"
+. tools/script_lib.sh
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$(processors)
 all_stages=(normal sanitize fuzz)
 fuzz_runs=20000
 
@@ -98,7 +99,7 @@ suite() {
   local tests_start=$SECONDS
   (cd "$dir" && ctest --output-on-failure -j "$jobs") | tee "$dir/ctest.log"
   local rc=${PIPESTATUS[0]} counts names skipped
-  counts=$(grep -E '^[0-9]+% tests passed' "$dir/ctest.log" | tail -1)
+  counts=$(ctest_counts "$dir/ctest.log")
   # ctest's lists at its end: "  12 - name (Failed)", "  13 - name (Skipped)".
   names=$(sed -n '/The following tests FAILED:/,$s/^[[:space:]]*[0-9]* - \([^ ]*\).*/\1/p' "$dir/ctest.log" |
     head -5 | paste -sd ' ' -)

@@ -1,7 +1,7 @@
 // A program's body run on a fresh App, and its every way out.
 #include "applib/app.h"
 
-int run_program(pc::Machine& machine, const std::function<void(App&)>& body, std::string* note) {
+Ended run_program(pc::Machine& machine, const std::function<void(App&)>& body) {
   App app(machine);
   try {
     body(app);
@@ -12,6 +12,5 @@ int run_program(pc::Machine& machine, const std::function<void(App&)>& body, std
     throw;
   }
   machine.end_session();
-  if (note) *note = std::move(app.ending.note);
-  return 0;
+  return {0, std::move(app.ending.note)};
 }

@@ -9,9 +9,15 @@
 #include "applib/9_forms/forms.h"
 #include "platform/pc.h"
 
+// How a run ended: DOS's exit code, always 0, and the ending's note, for
+// standard error once the session has ended (empty: nothing to tell).
+struct Ended {
+  int exit_code = 0;
+  std::string note;
+};
+
 // Runs a program's body on a fresh App over the machine: every way out
-// (a normal return, end_program, an error) ends the machine's session, and
-// the result is the exit code 0. Errors other than a program end are passed
-// on after the session has ended. note, when given, receives the ending's
-// note once the session has ended.
-int run_program(pc::Machine& machine, const std::function<void(App&)>& body, std::string* note = nullptr);
+// (a normal return, end_program, an error) ends the machine's session.
+// Errors other than a program end are passed on after the session has
+// ended.
+Ended run_program(pc::Machine& machine, const std::function<void(App&)>& body);

@@ -6,18 +6,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 
 #include "applib/app.h"
-#include "launch/command_line.h"
+#include "launch/session_options.h"
 #include "launch/session.h"
 #include "platform/host_write.h"
 #include "platform/settings.h"
@@ -27,14 +23,6 @@
 #include "platform/visible_text.h"
 
 namespace {
-
-// --help and --version answer on standard output; 1 when it cannot be
-// written (a full disk), said as the tools say it.
-int answered(const ProgramInfo& program) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  std::fprintf(stderr, "%s: cannot write standard output: %s\n", program.name, std::strerror(errno));
-  return 1;
-}
 
 // The comment line a recorded session begins with: the program and when.
 std::string record_heading(const ProgramInfo& program) {
@@ -54,10 +42,9 @@ void tell(const ProgramInfo& program, const std::string& why) {
 
 void run_and_tell(const ProgramInfo& program, pc::Machine& machine, const std::function<void(App&)>& body) {
   try {
-    std::string note;
-    run_program(machine, body, &note);
+    const Ended ended = run_program(machine, body);
     // run_program has ended the session: the terminal is back.
-    if (!note.empty()) tell(program, note);
+    if (!ended.note.empty()) tell(program, ended.note);
   } catch (const std::exception& e) {
     // run_program has ended the session before passing it on.
     tell(program, std::string("the program stopped on an error: ") + e.what());
@@ -69,47 +56,47 @@ void run_and_tell(const ProgramInfo& program, pc::Machine& machine, const std::f
 bool write_screen(const ProgramInfo& program, const pc::Machine& machine, const std::string& path) {
   const std::string text = pc::screen_text(machine);
   const int fd = path == "-" ? STDOUT_FILENO : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  std::string error = fd < 0 ? pc::errno_text(errno) : "";
+  const std::string what = "--screen " + path + ": the screen could not be written";
+  pc::Done written = fd < 0 ? pc::Failure::of_errno(what) : pc::Done{};
   if (fd >= 0) {
     const pc::Written w = pc::write_all(fd, reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (!w.all()) error = w.error;
-    if (fd != STDOUT_FILENO && close(fd) != 0 && error.empty()) error = pc::errno_text(errno);
+    if (!w.all()) written = pc::Failure{what, w.error};
+    if (fd != STDOUT_FILENO && close(fd) != 0 && written) written = pc::Failure::of_errno(what);
   }
-  if (error.empty()) return true;
-  tell(program, "--screen " + (path == "-" ? std::string("-") : path) + ": the screen could not be written: " + error);
-  return false;
+  if (!written) tell(program, written.failure().text());
+  return written.ok();
 }
 
-int run_with_terminal(const ProgramInfo& program, const CommandLine& line, const std::function<void(App&)>& body) {
+int run_with_terminal(const ProgramInfo& program, const SessionOptions& line, const std::function<void(App&)>& body) {
   std::unique_ptr<pc::KeyRecorder> recorder;
   if (line.record) {
-    pc::KeyRecorder::Opened opened = pc::KeyRecorder::open(*line.record, record_heading(program));
-    if (!opened.recorder) {
-      tell(program, "--record " + *line.record + ": " + opened.error);
+    pc::Result<std::unique_ptr<pc::KeyRecorder>> opened = pc::KeyRecorder::open(*line.record, record_heading(program));
+    if (!opened) {
+      tell(program, "--record " + *line.record + ": " + opened.failure().why);
       return kExitNotStarted;
     }
-    recorder = std::move(opened.recorder);
+    recorder = std::move(*opened);
   }
-  const pc::Settings settings = pc::Settings::from_environment();
-  std::ostringstream refused;  // its outside words are shown as text already
-  std::unique_ptr<pc::TerminalMachine> machine = pc::TerminalMachine::open(settings, refused);
-  if (!machine) {
-    std::istringstream lines(refused.str());
-    for (std::string said; std::getline(lines, said);) std::cerr << program.name << ": " << said << "\n";
+  pc::Result<std::unique_ptr<pc::TerminalMachine>> opened = pc::TerminalMachine::open(pc::Settings::from_environment());
+  if (!opened) {
+    // Its outside words are shown as text already.
+    std::cerr << program.name << ": " << opened.failure().text() << "\n";
     return kExitNotStarted;
   }
-  if (const std::optional<std::string> left = machine->wait_for_room()) {
-    tell(program, *left);
+  pc::TerminalMachine& machine = **opened;
+  if (const pc::Done room = machine.wait_for_room(); !room) {
+    tell(program, room.failure().text());
     return kExitNotStarted;
   }
-  if (recorder) machine->watch_keys([&recorder](uint16_t key, bool waited) { recorder->key(key, waited); });
-  run_and_tell(program, *machine, body);
+  if (recorder) machine.watch_keys([&recorder](uint16_t key, bool waited) { recorder->key(key, waited); });
+  run_and_tell(program, machine, body);
   int status = 0;
-  if (recorder && !recorder->problem().empty()) {
-    tell(program, "--record " + *line.record + ": the keys from then on are not recorded: " + recorder->problem());
+  if (recorder && !recorder->recorded()) {
+    tell(program, "--record " + *line.record + ": the keys from then on are not recorded: " +
+                      recorder->recorded().failure().why);
     status = kExitNotWritten;
   }
-  if (line.screen && !write_screen(program, *machine, *line.screen)) status = kExitNotWritten;
+  if (line.screen && !write_screen(program, machine, *line.screen)) status = kExitNotWritten;
   return status;
 }
 
@@ -117,23 +104,8 @@ int run_on_terminal(const ProgramInfo& program, int argc, char** argv, const std
   // A file size limit is then a write that fails, as on a full disk: the
   // terminal is handed back and the user told.
   signal(SIGXFSZ, SIG_IGN);
-  const ParsedCommandLine parsed = parse_command_line(argc, argv);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program.name, parsed.error.c_str());
-    print_usage(program, stderr);
-    std::fprintf(stderr, "Try '%s --help' for more information.\n", program.name);
-    return kExitNotStarted;
-  }
-  switch (parsed.line.ask) {
-    case CommandLine::Ask::Help:
-      print_help(program, stdout);
-      return answered(program);
-    case CommandLine::Ask::Version:
-      std::printf("%s (Tollbrook utilities) %s\n", program.name, TOLLBROOK_VERSION);
-      return answered(program);
-    case CommandLine::Ask::Run:
-      break;
-  }
-  if (parsed.line.keys) return run_with_keys(program, parsed.line, body);
-  return run_with_terminal(program, parsed.line, body);
+  const SessionLine line = read_session_line(program, argc, argv);
+  if (line.exit_status) return *line.exit_status;
+  if (line.options.keys) return run_with_keys(program, line.options, body);
+  return run_with_terminal(program, line.options, body);
 }

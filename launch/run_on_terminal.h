@@ -27,7 +27,7 @@ struct ProgramInfo {
 };
 
 // The program's main(). It takes --help, --version, and for a run --keys,
-// --record and --screen (command_line.h); anything else is refused with the
+// --record and --screen (session_options.h); anything else is refused with the
 // usage (2). body runs on the terminal machine, or on the keys machine with
 // --keys; the program's own ends give 0, and why it ended, or an error, is
 // told on standard error once the terminal is handed back.

@@ -17,22 +17,22 @@ std::string place(const std::string& file, pc::KeyFilePlace at) {
 
 }  // namespace
 
-int run_with_keys(const ProgramInfo& program, const CommandLine& line, const std::function<void(App&)>& body) {
+int run_with_keys(const ProgramInfo& program, const SessionOptions& line, const std::function<void(App&)>& body) {
   const std::string& path = *line.keys;
   // Named as a compiler names a place, so that an editor finds it.
   const std::string file = path == "-" ? "(standard input)" : pc::visible_text(path);
-  const pc::KeyFileText text = pc::read_key_file(path);
-  if (!text.error.empty()) {
-    std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(), text.error.c_str());
+  const pc::Result<std::string> text = pc::read_key_file(path);
+  if (!text) {
+    std::fprintf(stderr, "%s: cannot be read: %s\n", file.c_str(), text.failure().why.c_str());
     return kExitNotStarted;
   }
-  pc::KeyFileRead read = pc::parse_key_file(text.text);
-  if (read.error) {
-    std::fprintf(stderr, "%s: %s\n", place(file, read.error->place).c_str(), read.error->reason.c_str());
+  pc::Result<std::vector<pc::FileKey>, pc::KeyFileError> keys = pc::parse_key_file(*text);
+  if (!keys) {
+    std::fprintf(stderr, "%s: %s\n", place(file, keys.failure().place).c_str(), keys.failure().reason.c_str());
     return kExitNotStarted;
   }
 
-  pc::KeysMachine machine(pc::Settings::from_environment(), std::move(read.keys));
+  pc::KeysMachine machine(pc::Settings::from_environment(), std::move(*keys));
   run_and_tell(program, machine, body);
   int status = 0;
   if (machine.ran_out_at()) {

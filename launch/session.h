@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "launch/command_line.h"
+#include "launch/session_options.h"
 #include "launch/run_on_terminal.h"
 #include "platform/pc.h"
 
@@ -23,5 +23,5 @@ bool write_screen(const ProgramInfo& program, const pc::Machine& machine, const 
 
 // The two runs: on the terminal (with --record and --screen), and from the
 // key file of --keys. Each answers the exit status.
-int run_with_terminal(const ProgramInfo& program, const CommandLine& line, const std::function<void(App&)>& body);
-int run_with_keys(const ProgramInfo& program, const CommandLine& line, const std::function<void(App&)>& body);
+int run_with_terminal(const ProgramInfo& program, const SessionOptions& line, const std::function<void(App&)>& body);
+int run_with_keys(const ProgramInfo& program, const SessionOptions& line, const std::function<void(App&)>& body);

@@ -52,46 +52,12 @@ int cp437_from_unicode(char32_t u) {
   return u == 0x00A0 ? 0xFF : -1;
 }
 
-void append_utf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += static_cast<char>(u);
-  } else if (u < 0x800) {
-    out += static_cast<char>(0xC0 | (u >> 6));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | ((u >> 12) & 0x0F));
-    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (u & 0x3F));
-  }
-}
-
-namespace {
-
-// The length of the well-formed UTF-8 character at text[i] that is no
-// control, or 0.
-size_t utf8_character(std::string_view text, size_t i) {
-  const Utf8Lead lead = utf8_lead(static_cast<uint8_t>(text[i]));
-  const auto n = static_cast<size_t>(lead.length);
-  if (n == 0 || i + n > text.size()) return 0;
-  char32_t u = lead.bits;
-  for (size_t k = 1; k < n; ++k) {
-    const auto b = static_cast<uint8_t>(text[i + k]);
-    if (!utf8_continuation(b)) return 0;
-    u = utf8_add(u, b);
-  }
-  static constexpr char32_t kLeast[] = {0, 0, 0xA0, 0x800, 0x10000};  // C1 controls are none
-  if (u < kLeast[n] || (u >= 0xD800 && u <= 0xDFFF) || u > 0x10FFFF) return 0;
-  return n;
-}
-
-}  // namespace
-
 std::string as_utf8(std::string_view text, size_t most_bytes) {
   std::string out;
   std::string character;
   for (size_t i = 0; i < text.size();) {
     const auto b = static_cast<uint8_t>(text[i]);
-    size_t length = utf8_character(text, i);
+    size_t length = utf8_letter_length(text, i);
     character.clear();
     if (length > 0) {
       character = text.substr(i, length);

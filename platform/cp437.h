@@ -1,9 +1,12 @@
-// Code page 437, the PC's character set, as Unicode.
+// Code page 437, the PC's character set, as Unicode; its code points go
+// out as UTF-8 (utf8.h, which comes with it).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/utf8.h"
 
 namespace pc {
 
@@ -14,9 +17,6 @@ extern const char32_t kCp437ToUnicode[256];
 // The byte 80h-FFh that shows code point u, or -1 when none does. Typed
 // characters beyond ASCII come in this way.
 int cp437_from_unicode(char32_t u);
-
-// Appends code point u (below U+10000, as the table's are) to out in UTF-8.
-void append_utf8(std::string& out, char32_t u);
 
 // Host text (a file's name) as well-formed UTF-8, for what must be UTF-8 (a
 // print job's name, a PDF's title): its UTF-8 characters as they are, any

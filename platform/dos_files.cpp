@@ -437,32 +437,29 @@ DosResult DosFiles::fill_dta() {
   return DosResult::fail(kErrNoMoreFiles);
 }
 
-DosResult DosFiles::host_path(const char* name, std::string& path) const {
+std::optional<std::string> DosFiles::host_path(const char* name) const {
   Resolved r = resolve(drives_, name);
-  if (r.error) return DosResult::fail(r.error);
-  if (!is_directory(parent_of(r.path))) return DosResult::fail(kErrPathNotFound);
-  path = std::move(r.path);
-  return DosResult::success();
+  if (r.error || !is_directory(parent_of(r.path))) return std::nullopt;
+  return std::move(r.path);
 }
 
-DosResult DosFiles::open_file_path(uint16_t handle, std::string& path) const {
+std::optional<std::string> DosFiles::open_file_path(uint16_t handle) const {
   const int fd = host_fd(handle);
-  if (fd < 0) return DosResult::fail(kErrInvalidHandle);
+  if (fd < 0) return std::nullopt;
   char target[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(fd);
   const ssize_t n = readlink(link.c_str(), target, sizeof target);
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return DosResult::fail(kErrInvalidHandle);
-  path.assign(target, static_cast<size_t>(n));
-  return DosResult::success();
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return std::nullopt;
+  return std::string(target, static_cast<size_t>(n));
 }
 
 bool DosFiles::same_file(uint16_t handle, const char* name) const {
   const int fd = host_fd(handle);
   struct stat open_file {};
   if (fd < 0 || fstat(fd, &open_file) != 0) return false;
-  std::string path;
+  const std::optional<std::string> path = host_path(name);
   struct stat named {};
-  if (!host_path(name, path).ok() || stat(path.c_str(), &named) != 0) return false;
+  if (!path || stat(path->c_str(), &named) != 0) return false;
   return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
 

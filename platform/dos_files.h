@@ -162,12 +162,12 @@ class DosFiles {
   // of a host directory). Error 18 when the search has no match now.
   DosResult open_found(uint8_t access_mode);
 
-  // The host path a DOS name stands for; error 3 when its drive or directory
-  // is missing.
-  DosResult host_path(const char* name, std::string& path) const;
+  // The host path a DOS name stands for; nothing when its drive or
+  // directory is missing (where DOS would say error 3).
+  std::optional<std::string> host_path(const char* name) const;
   // The host path of the file open on handle, as the host names it now;
-  // error 6 for a handle that is not open.
-  DosResult open_file_path(uint16_t handle, std::string& path) const;
+  // nothing for a handle that is not open.
+  std::optional<std::string> open_file_path(uint16_t handle) const;
   void set_fault_hook(FaultHook hook) { fault_hook_ = std::move(hook); }
 
   // The longest file whose host size is not its content that opens.

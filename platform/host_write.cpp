@@ -44,8 +44,6 @@ Written move_all(int fd, size_t n, const std::function<bool()>& wait, Step step)
 
 }  // namespace
 
-std::string errno_text(int e) { return std::strerror(e); }
-
 Written write_all(int fd, const uint8_t* data, size_t n, const std::function<bool()>& wait) {
   return move_all(fd, n, wait, [&](size_t done) { return ::write(fd, data + done, n - done); });
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace pc {
 
 struct Written {
@@ -29,8 +31,5 @@ Written write_all(int fd, const uint8_t* data, size_t n, const std::function<boo
 // pipe through the kernel (splice(2)): no copy through the program. A file
 // that cannot be spliced gives EINVAL before any byte has moved.
 Written splice_all(int from, off_t at, int pipe, size_t n, const std::function<bool()>& wait = {});
-
-// The text of a host error number.
-std::string errno_text(int e);
 
 }  // namespace pc

@@ -15,6 +15,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/sigpipe.h"
+
 extern char** environ;
 
 namespace pc {
@@ -67,9 +69,9 @@ PrintCommand::~PrintCommand() {
 std::string PrintCommand::start() {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) return errno_text(errno);
-  // The program learns of a reader that has gone away from EPIPE; the
-  // command gets SIGPIPE back below, and SIGXFSZ, which the program ignores.
-  signal(SIGPIPE, SIG_IGN);
+  // The command gets SIGPIPE back below, and SIGXFSZ, which the program
+  // ignores.
+  ignore_sigpipe();
   output_ = std::tmpfile();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/sigpipe.h"
+
 namespace pc {
 
 namespace {
@@ -52,23 +54,6 @@ std::string server_name() { return cupsServer(); }
 
 const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-// Writing to a server that has gone gives EPIPE, not SIGPIPE.
-class IgnoreSigpipe {
- public:
-  IgnoreSigpipe() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &old_);
-  }
-  ~IgnoreSigpipe() { sigaction(SIGPIPE, &old_, nullptr); }
-  IgnoreSigpipe(const IgnoreSigpipe&) = delete;
-  IgnoreSigpipe& operator=(const IgnoreSigpipe&) = delete;
-
- private:
-  struct sigaction old_ {};
-};
-
 // Why nothing answers at a local socket: what connecting to it says (libcups
 // says "Host is down" for every failure); 0 when it does answer.
 int local_socket_error(const std::string& path) {
@@ -90,7 +75,8 @@ int local_socket_error(const std::string& path) {
 // keeps its errors per thread: the talking thread notes them.
 class Exchange {
  public:
-  explicit Exchange(const KeepWaiting& wait) : wait_(wait) {}
+  // Writing to a server that has gone gives EPIPE, not SIGPIPE.
+  explicit Exchange(const KeepWaiting& wait) : wait_(wait) { ignore_sigpipe(); }
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
@@ -209,7 +195,6 @@ class Exchange {
     if (http_) ::shutdown(httpGetFd(http_.get()), SHUT_RDWR);
   }
 
-  IgnoreSigpipe quiet_;
   const KeepWaiting& wait_;
   std::mutex m_;
   std::condition_variable done_cv_;

@@ -17,6 +17,7 @@
 #include "platform/host_write.h"
 #include "platform/pc.h"
 #include "platform/print_queue.h"
+#include "platform/sigpipe.h"
 #include "platform/visible_text.h"
 
 namespace pc {
@@ -36,8 +37,7 @@ int open_for_append(const std::string& path) {
   if (fd < 0) return fd;
   struct stat st {};
   if (fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
-    // A reader that has gone away gives EPIPE, not SIGPIPE.
-    signal(SIGPIPE, SIG_IGN);
+    ignore_sigpipe();
   } else {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }

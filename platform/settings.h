@@ -2,7 +2,9 @@
 //   DRIVE_A .. DRIVE_Z  the host directory of a drive; drive C defaults to
 //                       the current directory, the others do not exist
 //                       unless set.
-//   LPT1                the printer destination: a path, or "|command".
+//   LPT1                the printer destination: a path, "|command", or
+//                       "cups:QUEUE", a print queue ("cups:" alone: the
+//                       user's default queue).
 #pragma once
 
 #include <array>

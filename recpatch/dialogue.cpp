@@ -2,14 +2,18 @@
 // size, the view offset, the byte to change and the copy, strictly in this
 // order. To abandon is to end at once; to give up is to sound the bell and
 // end; to abort is to close the input, sound the bell and end.
+#include "recpatch/dialogue.h"
+
 #include <optional>
 #include <string>
 
 #include "applib/app.h"
 #include "platform/scan_codes.h"
-#include "recpatch/recpatch.h"
 
 namespace {
+
+constexpr uint16_t kMaxBlockBytes = 64000;
+constexpr uint8_t kCopyFileNumber = 7;
 
 struct Prompt {
   uint8_t row;
@@ -145,19 +149,17 @@ void ask_record_size(App& app, PatchJob& job) {
     // A size of 0 or above one block cannot cut the file into records.
     if (size == 0 || size > kMaxBlockBytes)
       abort_dialogue(app, job, "record size " + a.typed + ": not 1 to " + std::to_string(kMaxBlockBytes));
-    job.record_number = 1;
+    job.first_record = 1;
     set_record_size(job, size, true);
   }
-  if (job.start_offset != 0) job.record_number = job.start_offset / job.record_size + 1;
+  if (job.start_offset != 0) job.first_record = job.start_offset / job.record_size + 1;
 }
 
 void ask_view(App& app, PatchJob& job) {
   job.view_offset = 0;
-  job.block_base = 0;
   const Answer a = ask_number(app, job, kViewPrompt);
   if (!a.empty && a.value >= job.start_offset) job.view_offset = a.value - job.start_offset;
   job.change_offset = kNoOffset;
-  job.byte_changed = false;
 }
 
 void ask_change(App& app, PatchJob& job) {
@@ -186,11 +188,13 @@ void ask_copy(App& app, PatchJob& job) {
 
 }  // namespace
 
-void run_dialogue(App& app, PatchJob& job) {
+PatchJob run_dialogue(App& app) {
+  PatchJob job;
   open_input(app, job);
   ask_start(app, job);
   ask_record_size(app, job);
   ask_view(app, job);
   ask_change(app, job);
   ask_copy(app, job);
+  return job;
 }

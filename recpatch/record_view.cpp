@@ -5,14 +5,16 @@
 // record is gathered in the copy buffer. Once nothing more can be shown,
 // deleted or changed, the rest of the file goes to the copy as it stands.
 // The input file is never written: no block is written back.
+#include "recpatch/record_view.h"
+
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "applib/app.h"
 #include "platform/scan_codes.h"
 #include "platform/visible_text.h"
-#include "recpatch/recpatch.h"
 
 namespace {
 
@@ -53,14 +55,14 @@ void print_at(App& app, uint8_t col, const char* text) {
 
 enum class Choice { Keep, Delete, Stop };
 
-Choice ask_operator(App& app, PatchJob& job) {
+Choice ask_operator(App& app, const PatchJob& job, RecordView& view) {
   print_at(app, 10, "ENTER=Continue");
   print_at(app, 26, "F5=Delete");
   print_at(app, 37, "F10=Go to End");
   print_at(app, 52, "ESC=Abort");
   if (job.record_mode) {
     print_at(app, 63, "Record: ");
-    print_unsigned(app, job.record_number);
+    print_unsigned(app, view.record_number);
   }
   print_at(app, 0, "ENTRY:");
   switch (key_scan(wait_key(app))) {
@@ -69,7 +71,7 @@ Choice ask_operator(App& app, PatchJob& job) {
       beep(app);
       return Choice::Keep;
     case pc::scan::kF10:
-      job.view_offset = kNoOffset;
+      view.view_offset = kNoOffset;
       return Choice::Keep;
     case pc::scan::kEsc:
       return Choice::Stop;
@@ -81,22 +83,21 @@ Choice ask_operator(App& app, PatchJob& job) {
 // A block the engine sent to the copy as it stands: nothing is shown, the
 // screen is cleared as its first record would have cleared it, and the
 // counts move on as if its records had been walked.
-void pass_copied_block(App& app, PatchJob& job, uint16_t length) {
-  job.block_length = length;
-  job.copy_fill = length;
+void pass_copied_block(App& app, RecordView& view, uint16_t length) {
+  view.copy_fill = length;
   if (length == 0) return;
   clear_screen(app);
-  const uint32_t size = job.record_size;
+  const uint32_t size = view.record_size;
   const uint32_t records = (length + size - 1) / size;
   // Only the file's last record can be short; the shorter size stays.
-  job.record_size = static_cast<uint16_t>(length - (records - 1) * size);
-  job.record_number += records;
-  job.block_base += length;
+  view.record_size = static_cast<uint16_t>(length - (records - 1) * size);
+  view.record_number += records;
+  view.block_base += length;
 }
 
-}  // namespace
-
-bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset) {
+// Offers byte for change on row 24: its new value, or nothing when the
+// operator refused.
+std::optional<uint8_t> patch_dialogue(App& app, const PatchJob& job, uint8_t byte, uint64_t pass_offset) {
   print_at(app, 10, "Change Byte ");
   print_unsigned(app, job.start_offset + pass_offset);
   print_at(app, 30, "Equal To ");
@@ -105,32 +106,31 @@ bool patch_dialogue(App& app, PatchJob& job, uint8_t& byte, uint64_t pass_offset
   const ScreenPos field = screen_pos(kStatusRow, 54);
   set_position(app, field);
   const LineResult typed = read_line(app, 4, field);
-  if (!typed.accepted) return false;  // as Esc in the view: nothing to tell
+  if (!typed.accepted) return std::nullopt;  // as Esc in the view: nothing to tell
   const std::string& text = typed.text;
   const std::string refused = "new value of byte " + std::to_string(job.start_offset + pass_offset) + ": ";
   const std::string copy_kept = job.write_copy ? "; the copy keeps the records of the earlier blocks" : "";
   if (text.empty()) {
     note_end(app, refused + "none typed" + copy_kept);
-    return false;
+    return std::nullopt;
   }
   const std::optional<uint32_t> n = parse_decimal(text.c_str());
   // Tested on the low 16 bits, so that a negative value is refused too.
   if (!n || (*n & 0xFFFF) > 255) {
     note_end(app, refused + text + " is not a number from 0 to 255" + copy_kept);
-    return false;
+    return std::nullopt;
   }
-  byte = static_cast<uint8_t>(*n);
-  job.byte_changed = true;
-  return true;
+  return static_cast<uint8_t>(*n);
 }
 
-BlockAnswer record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t length) {
+}  // namespace
+
+BlockAnswer record_view(App& app, const PatchJob& job, RecordView& view, uint8_t* buffer, uint16_t length) {
   if (!buffer) {
-    pass_copied_block(app, job, length);
+    pass_copied_block(app, view, length);
     return {};
   }
-  job.block_length = length;
-  job.copy_fill = 0;
+  view.copy_fill = 0;
   // Set at the block's first deleted record: from then on the kept records
   // are gathered in copy_buffer. Until then they are the block's first
   // copy_fill bytes, as they stand in the input buffer.
@@ -141,44 +141,46 @@ BlockAnswer record_view(App& app, PatchJob& job, uint8_t* buffer, uint16_t lengt
   while (left > 0) {
     if (clear_next) clear_screen(app);
     // Only the file's last record can be short; the shorter size stays.
-    if (left <= job.record_size) job.record_size = left;
-    const uint16_t size = job.record_size;
-    const uint64_t first = job.block_base + p;
-    const bool displayed = first >= job.view_offset;
+    if (left <= view.record_size) view.record_size = left;
+    const uint16_t size = view.record_size;
+    const uint64_t first = view.block_base + p;
+    const bool displayed = first >= view.view_offset;
     Choice choice = Choice::Keep;
     if (displayed) {
       for (uint16_t j = 0; j < size; ++j) {
         const uint64_t offset = first + j;
         show_byte(app, j, buffer[p + j]);
-        if (offset == job.change_offset && job.change_offset != kNoOffset &&
-            !patch_dialogue(app, job, buffer[p + j], offset)) {
-          return {.next = PassNext::Stop};
+        if (offset == job.change_offset && job.change_offset != kNoOffset) {
+          const std::optional<uint8_t> changed = patch_dialogue(app, job, buffer[p + j], offset);
+          if (!changed) return {.next = PassNext::Stop};
+          buffer[p + j] = *changed;
+          view.byte_changed = true;
         }
       }
-      if (job.byte_changed) {
-        job.view_offset = kNoOffset;  // as F10, without a key
+      if (view.byte_changed) {
+        view.view_offset = kNoOffset;  // as F10, without a key
       } else {
-        choice = ask_operator(app, job);
+        choice = ask_operator(app, job, view);
       }
       if (choice == Choice::Stop) return {.next = PassNext::Stop};
     }
     if (job.write_copy && choice == Choice::Delete && !gathering) {
-      std::memcpy(job.copy_buffer, buffer, job.copy_fill);
+      std::memcpy(view.copy_buffer, buffer, view.copy_fill);
       gathering = true;
     }
     if (job.write_copy && choice == Choice::Keep) {
-      if (gathering) std::memcpy(job.copy_buffer + job.copy_fill, buffer + p, size);
-      job.copy_fill = static_cast<uint16_t>(job.copy_fill + size);
+      if (gathering) std::memcpy(view.copy_buffer + view.copy_fill, buffer + p, size);
+      view.copy_fill = static_cast<uint16_t>(view.copy_fill + size);
     }
     p = static_cast<uint16_t>(p + size);
     left = static_cast<uint16_t>(left - size);
-    ++job.record_number;
+    ++view.record_number;
     clear_next = displayed;
   }
-  job.block_base += length;
+  view.block_base += length;
   if (!job.write_copy) return {};
-  append_to_file(app, job.copy_handle, gathering ? job.copy_buffer : buffer, job.copy_fill);
+  append_to_file(app, job.copy_handle, gathering ? view.copy_buffer : buffer, view.copy_fill);
   // Running to the end: no later record can be shown, deleted or changed.
-  if (job.view_offset == kNoOffset) return {.next = PassNext::RestTo, .rest_handle = job.copy_handle};
+  if (view.view_offset == kNoOffset) return {.next = PassNext::RestTo, .rest_handle = job.copy_handle};
   return {};
 }

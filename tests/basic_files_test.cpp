@@ -34,7 +34,7 @@ struct Load {
       went_on = true;
       groups = app.forms.basic_files.group_count;
       fields = app.forms.basic_files.field_total;
-    }), 0);
+    }).exit_code, 0);
     return went_on;
   }
   std::string row(int r) const { return m.row_text(r); }

@@ -109,13 +109,9 @@ TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
   put_file(elsewhere.path() + "/plain", "host");
   put_file(m.path_on_c("here.txt"), "on c");
 
-  std::string path;
-  ASSERT_TRUE(f.host_path("x:data.bin", path).ok());
-  EXPECT_EQ(path, x.path() + "/DATA.BIN");
-  ASSERT_TRUE(f.host_path("C:\\HERE.TXT", path).ok());
-  EXPECT_EQ(path, m.drive_c() + "/here.txt");
-  ASSERT_TRUE(f.host_path("here.txt", path).ok());
-  EXPECT_EQ(path, m.drive_c() + "/here.txt");
+  EXPECT_EQ(f.host_path("x:data.bin"), x.path() + "/DATA.BIN");
+  EXPECT_EQ(f.host_path("C:\\HERE.TXT"), m.drive_c() + "/here.txt");
+  EXPECT_EQ(f.host_path("here.txt"), m.drive_c() + "/here.txt");
 
   const pc::DosResult h = f.open((elsewhere.path() + "/plain").c_str(), pc::kAccessReadWrite);
   ASSERT_TRUE(h.ok());
@@ -128,8 +124,8 @@ TEST(DosFiles, DrivesMapToTheirDirectoriesAndHostPathsStandAsTyped) {
   EXPECT_EQ(f.open("Q:A.TXT", pc::kAccessReadWrite).error, pc::kErrPathNotFound);
   EXPECT_EQ(f.open("G:A.TXT", pc::kAccessReadWrite).error, pc::kErrPathNotFound);
   EXPECT_EQ(f.create("Q:A.TXT", 0).error, pc::kErrPathNotFound);
-  EXPECT_EQ(f.host_path("G:A.TXT", path).error, pc::kErrPathNotFound);
-  EXPECT_EQ(f.host_path("C:\\NONE\\A.TXT", path).error, pc::kErrPathNotFound);
+  EXPECT_EQ(f.host_path("G:A.TXT"), std::nullopt);
+  EXPECT_EQ(f.host_path("C:\\NONE\\A.TXT"), std::nullopt);
 }
 
 // ".." on a drive goes up by the name and stops at the drive's root; a
@@ -149,10 +145,9 @@ TEST(DosFiles, ParentDirectoriesOnADriveStayOnTheDrive) {
     EXPECT_EQ(read_all(f, static_cast<uint16_t>(h.value)), "top") << name;
     f.close(static_cast<uint16_t>(h.value));
   }
-  std::string path;
   for (const char* name : {"D:..\\OUTSIDE.TXT", "D:\\..", "D:SUB\\..\\..\\outside.txt", "\\..\\x"}) {
     EXPECT_EQ(f.open(name, pc::kAccessRead).error, pc::kErrPathNotFound) << name;
-    EXPECT_EQ(f.host_path(name, path).error, pc::kErrPathNotFound) << name;
+    EXPECT_EQ(f.host_path(name), std::nullopt) << name;
   }
   const std::string host = x.path() + "/d/../outside.txt";
   EXPECT_TRUE(f.open(host.c_str(), pc::kAccessRead).ok());

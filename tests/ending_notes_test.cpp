@@ -61,9 +61,9 @@ void run_case(const Case& c, const std::function<void(App&)>& program) {
   c.set_up(m);
   type(m, c.typed);
   for (uint16_t k : c.then) m.push_key(k);
-  std::string note = "(not set)";
-  EXPECT_EQ(run_program(m, program, &note), 0);
-  EXPECT_EQ(note, with_drive_c(c.note, m.drive_c()));
+  const Ended ended = run_program(m, program);
+  EXPECT_EQ(ended.exit_code, 0);
+  EXPECT_EQ(ended.note, with_drive_c(c.note, m.drive_c()));
   EXPECT_EQ(m.keys_left(), 0u) << "the program ended before its last key";
   EXPECT_EQ(m.sessions_ended(), 1);
 }
@@ -179,10 +179,10 @@ TEST(EndingNotes, ADiskErrorWhileADocumentIsReadNamesTheDocument) {
   m.push_key(keys::kDown);
   m.push_text("LETTER.TXT\r");
   m.push_key(kAnyKey);
-  std::string note;
-  EXPECT_EQ(run_program(m, headscan_main, &note), 0);
+  const Ended ended = run_program(m, headscan_main);
+  EXPECT_EQ(ended.exit_code, 0);
   EXPECT_EQ(m.row_text(11, 24, 18), "Disk Routine Error");
-  EXPECT_EQ(note, "Disk Routine Error: cannot read " + m.path_on_c("LETTER.TXT") + ": input/output error");
+  EXPECT_EQ(ended.note, "Disk Routine Error: cannot read " + m.path_on_c("LETTER.TXT") + ": input/output error");
 }
 
 }  // namespace

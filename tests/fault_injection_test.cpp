@@ -78,7 +78,7 @@ Outcome run(const Fault* fault, int nth, bool kernel) {
   });
   m.push_text("4\r\r\r\r\r");
   m.push_keys({0x1559 /* Y */, pc::keys::kF10, pc::keys::kEnter /* for the disk-error box */});
-  EXPECT_EQ(run_program(m, recpatch_main), 0);
+  EXPECT_EQ(run_program(m, recpatch_main).exit_code, 0);
   m.files().set_fault_hook({});
   out.disk_error = m.row_text(11, 24, 18) == "Disk Routine Error";
   out.input = file_text(m.path_on_c("XDAT4.TXT"));

@@ -292,7 +292,7 @@ int run_stop_case(pc::ScriptedMachine& m, StopRun& run) {
     detect_video(a);
     run.call(a);
     run.ran_on = true;
-  });
+  }).exit_code;
 }
 
 TEST(DiskErrorStop, EveryUnexpectedFailureShowsTheBoxTakesAKeyAndEndsTheProgram) {

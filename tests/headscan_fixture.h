@@ -68,7 +68,7 @@ struct Program {
   void doc(const std::string& name, const std::string& text) { put_file(m.path_on_c(name), text); }
   void keys(std::initializer_list<uint16_t> k) { m.push_keys(k); }
   void type(const std::string& s) { m.push_text(s); }
-  int run() { return run_program(m, headscan_main); }
+  int run() { return run_program(m, headscan_main).exit_code; }
   std::string printed() const { return std::string(m.printed().begin(), m.printed().end()); }
   const Wait& last() const { return waits.back(); }
 };

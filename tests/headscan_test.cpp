@@ -385,7 +385,7 @@ TEST(HeadscanScan, EachMatchIsTheEntryFoundWhateverItsNameHolds) {
   m.push_keys({keys::kEnter});
   m.push_text("0");
   m.push_keys({keys::kEnter, keys::kEnter, keys::kEsc});
-  EXPECT_EQ(run_program(m, headscan_main), 0);
+  EXPECT_EQ(run_program(m, headscan_main).exit_code, 0);
   const std::string printed(m.printed().begin(), m.printed().end());
   for (const auto& [name, title] : docs) {
     EXPECT_NE(printed.find(page(name, heading(title))), std::string::npos) << name;

@@ -19,9 +19,14 @@ namespace {
 
 using pc::key_for_char;
 
-std::vector<uint16_t> keys_of(const pc::KeyFileRead& read) {
+using KeysRead = pc::Result<std::vector<pc::FileKey>, pc::KeyFileError>;
+
+// The keys read; none after a mistake.
+std::vector<uint16_t> keys_of(const KeysRead& read) {
   std::vector<uint16_t> keys;
-  for (const pc::FileKey& k : read.keys) keys.push_back(k.key);
+  if (read) {
+    for (const pc::FileKey& k : *read) keys.push_back(k.key);
+  }
   return keys;
 }
 
@@ -61,21 +66,21 @@ TEST(KeyFile, GivesTheKeystrokesAPcKeyboardGives) {
       {"an empty text types nothing", "\"\" Enter", {0x1C0D}},
   };
   for (const Parsed& c : kCases) {
-    const pc::KeyFileRead read = pc::parse_key_file(c.text);
-    EXPECT_FALSE(read.error) << c.name << ": " << read.error->reason;
+    const KeysRead read = pc::parse_key_file(c.text);
+    EXPECT_TRUE(read) << c.name << ": " << read.failure().reason;
     EXPECT_EQ(keys_of(read), c.keys) << c.name;
   }
 }
 
 TEST(KeyFile, KeepsWhereEachKeyStoodCountingCharacters) {
-  const pc::KeyFileRead read = pc::parse_key_file("Enter\n  \"aé\" F1\n");
-  ASSERT_FALSE(read.error);
-  ASSERT_EQ(read.keys.size(), 4u);
+  const KeysRead read = pc::parse_key_file("Enter\n  \"aé\" F1\n");
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->size(), 4u);
   const int kLines[] = {1, 2, 2, 2};
   const int kColumns[] = {1, 4, 5, 8};
-  for (size_t i = 0; i < read.keys.size(); ++i) {
-    EXPECT_EQ(read.keys[i].place.line, kLines[i]) << i;
-    EXPECT_EQ(read.keys[i].place.column, kColumns[i]) << i;
+  for (size_t i = 0; i < read->size(); ++i) {
+    EXPECT_EQ((*read)[i].place.line, kLines[i]) << i;
+    EXPECT_EQ((*read)[i].place.column, kColumns[i]) << i;
   }
 }
 
@@ -112,11 +117,11 @@ TEST(KeyFile, NamesTheFirstMistakeByLineAndColumn) {
       {"F\x1b[2Joo", 1, 1, "unknown key name 'F\\x1B[2Joo'"},
   };
   for (const Mistake& c : kCases) {
-    const pc::KeyFileRead read = pc::parse_key_file(c.text);
-    ASSERT_TRUE(read.error) << c.text;
-    EXPECT_EQ(read.error->place.line, c.line) << c.text;
-    EXPECT_EQ(read.error->place.column, c.column) << c.text;
-    EXPECT_NE(read.error->reason.find(c.reason), std::string::npos) << c.text << ": " << read.error->reason;
+    const KeysRead read = pc::parse_key_file(c.text);
+    ASSERT_FALSE(read) << c.text;
+    EXPECT_EQ(read.failure().place.line, c.line) << c.text;
+    EXPECT_EQ(read.failure().place.column, c.column) << c.text;
+    EXPECT_NE(read.failure().reason.find(c.reason), std::string::npos) << c.text << ": " << read.failure().reason;
   }
 }
 
@@ -176,8 +181,8 @@ TEST(KeyRecorder, KeepsAKeyFileAtEveryKeyOneKeyWaitALine) {
   const std::string path = dir / "session.keys";
   const std::string before = "Enter Esc";  // an earlier session, its last line not ended
   put_file(path, before);
-  pc::KeyRecorder::Opened opened = pc::KeyRecorder::open(path, "recpatch session of today");
-  ASSERT_TRUE(opened.recorder) << opened.error;
+  pc::Result<std::unique_ptr<pc::KeyRecorder>> opened = pc::KeyRecorder::open(path, "recpatch session of today");
+  ASSERT_TRUE(opened) << opened.failure().why;
 
   struct Step {
     uint16_t key;
@@ -188,24 +193,24 @@ TEST(KeyRecorder, KeepsAKeyFileAtEveryKeyOneKeyWaitALine) {
                            {pc::keys::kF10, true}};
   std::vector<uint16_t> so_far;
   for (const Step& s : kSession) {
-    opened.recorder->key(s.key, s.waited);
+    (*opened)->key(s.key, s.waited);
     so_far.push_back(s.key);
     // A session cut off here leaves a file that reads as the keys so far.
-    const pc::KeyFileRead read = pc::parse_key_file(recorded_part(file_text(path), before));
-    ASSERT_FALSE(read.error) << read.error->reason << " in " << file_text(path);
+    const KeysRead read = pc::parse_key_file(recorded_part(file_text(path), before));
+    ASSERT_TRUE(read) << read.failure().reason << " in " << file_text(path);
     EXPECT_EQ(keys_of(read), so_far);
   }
-  EXPECT_EQ(opened.recorder->problem(), "");
+  EXPECT_TRUE((*opened)->recorded());
   EXPECT_EQ(file_text(path), before + "\n# recpatch session of today\n\"3\" Enter\nEnter\n\"Ye\" F5\nF10\n");
 }
 
 TEST(KeyRecorder, RecordsOnlyIntoAPlainFile) {
   TempDir dir;
-  EXPECT_EQ(pc::KeyRecorder::open(dir.path(), "x").error, "Is a directory");
+  EXPECT_EQ(pc::KeyRecorder::open(dir.path(), "x").failure().why, "Is a directory");
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  EXPECT_EQ(pc::KeyRecorder::open(fifo, "x").error, "not a plain file");
-  EXPECT_NE(pc::KeyRecorder::open(dir / "missing/x.keys", "x").error, "");
+  EXPECT_EQ(pc::KeyRecorder::open(fifo, "x").failure().why, "not a plain file");
+  EXPECT_NE(pc::KeyRecorder::open(dir / "missing/x.keys", "x").failure().why, "");
 }
 
 }  // namespace

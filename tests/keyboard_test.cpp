@@ -4,6 +4,7 @@
 #include <string>
 
 #include "applib/app.h"
+#include "platform/ascii.h"
 #include "platform/scripted.h"
 
 namespace {
@@ -261,7 +262,7 @@ TEST(ParseDecimal, EdgeCases) {
 }
 
 TEST(IsDigit, ExactlyZeroToNine) {
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(is_digit(static_cast<uint8_t>(c)), c >= '0' && c <= '9') << c;
+  for (int c = 0; c < 256; ++c) EXPECT_EQ(pc::is_digit(static_cast<uint8_t>(c)), c >= '0' && c <= '9') << c;
 }
 
 }  // namespace

@@ -84,9 +84,11 @@ Ran run_with_keys(const char* program, const std::string& dir, const std::string
 
 // The same keys on the scripted machine; true when they ran out.
 bool run_scripted(pc::ScriptedMachine& m, const std::string& keys, const std::function<void(App&)>& body) {
-  const pc::KeyFileRead read = pc::parse_key_file(keys);
-  EXPECT_FALSE(read.error) << keys;
-  for (const pc::FileKey& k : read.keys) m.push_key(k.key);
+  const auto read = pc::parse_key_file(keys);
+  EXPECT_TRUE(read) << keys;
+  if (read) {
+    for (const pc::FileKey& k : *read) m.push_key(k.key);
+  }
   try {
     run_program(m, body);
   } catch (const pc::ScriptExhausted&) {
@@ -231,7 +233,7 @@ TEST(KeysSession, CountsTheBellsAndTellsTheKeysLeftOver) {
   settings.lpt1 = drive / "lpt1";
   // A start offset beyond the end: the bell, and the program ends.
   const std::string keys = "\"3\" Enter \"9999\" Enter Enter Enter";
-  pc::KeysMachine machine(settings, pc::parse_key_file(keys).keys);
+  pc::KeysMachine machine(settings, *pc::parse_key_file(keys));
   run_program(machine, recpatch_main);
   pc::ScriptedMachine m;
   put_file(m.path_on_c("XDAT3.TXT"), input);

@@ -249,11 +249,11 @@ TEST(MenusCommand, BuildWritesBothFilesAsideThenRenamesThem) {
   const Ran built = run(Invocation(d.path(), {"build", "large.txt"}));
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(built.err, "");
-  const menus::BuildResult expected = menus::build_menus(large_menus());
-  ASSERT_TRUE(expected.ok) << expected.error;
+  const auto expected = menus::build_menus(large_menus());
+  ASSERT_TRUE(expected.ok()) << expected.failure().reason;
   EXPECT_FALSE(fs::is_symlink(d / "XDAT115.TXT"));
-  EXPECT_EQ(file_text(d / "XDAT115.TXT"), expected.files.texts);
-  EXPECT_EQ(file_text(d / "XDAT116.TXT"), expected.files.records);
+  EXPECT_EQ(file_text(d / "XDAT115.TXT"), expected->texts);
+  EXPECT_EQ(file_text(d / "XDAT116.TXT"), expected->records);
   EXPECT_EQ(file_text(elsewhere / "target"), "keep");
   // The files replaced keep their permissions; nothing else is left behind.
   EXPECT_EQ(fs::status(d / "XDAT116.TXT").permissions(), fs::perms(0640));
@@ -264,7 +264,7 @@ TEST(MenusCommand, TheCommandLine) {
   MenusDir d;
   const Ran help = run(Invocation(d.path(), {"--help"}));
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: menus show [DIR]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: menus show [DIR]\n", 0), 0u);
   const Ran version = run(Invocation(d.path(), {"--version"}));
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "menus (Tollbrook utilities) " TOLLBROOK_VERSION "\n");
@@ -274,23 +274,23 @@ TEST(MenusCommand, TheCommandLine) {
   } wrong[] = {
       {{}, "menus: a command is missing"},
       {{"list"}, "menus: unknown command list"},
-      {{"show", "-q"}, "menus: unknown option -q"},
+      {{"show", "-q"}, "menus: unknown option '-q'"},
       {{"build", "a", "b"}, "menus: too many arguments"},
-      {{"--helpme"}, "menus: unknown option --helpme"},
-      {{"--he\x1B[2J"}, "menus: unknown option --he\\x1B[2J"},
+      {{"--helpme"}, "menus: unknown option '--helpme'"},
+      {{"--he\x1B[2J"}, "menus: unknown option '--he\\x1B[2J'"},
   };
   for (const auto& w : wrong) {
     SCOPED_TRACE(w.first_line);
     const Ran ran = run(Invocation(d.path(), w.args));
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.err.substr(0, ran.err.find('\n')), w.first_line);
-    EXPECT_NE(ran.err.find("\nusage: menus show [DIR]\n"), std::string::npos);
+    EXPECT_NE(ran.err.find("\nUsage: menus show [DIR]\n"), std::string::npos);
     EXPECT_EQ(ran.out, "");
   }
 
   // "--" ends the options: show the current directory, or one whose name
   // begins with "-".
-  const std::string shown = menus::show_menus({demo("XDAT115.TXT"), demo("XDAT116.TXT")}).text;
+  const std::string shown = *menus::show_menus({demo("XDAT115.TXT"), demo("XDAT116.TXT")});
   const Ran dashes = run(Invocation(d.path(), {"show", "--"}));
   EXPECT_EQ(dashes.status, 0) << dashes.err;
   EXPECT_EQ(dashes.out, shown);

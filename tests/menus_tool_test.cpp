@@ -23,18 +23,18 @@ std::string record(uint8_t first, uint8_t fill = 0) {
 }
 
 TEST(MenusTool, TheBundledMenusAreBuiltFromTheirTextAndComeBackThroughShow) {
-  const menus::BuildResult built = menus::build_menus(demo("menus.txt"));
-  ASSERT_TRUE(built.ok) << built.line << ": " << built.error;
-  EXPECT_EQ(built.files.texts, demo("XDAT115.TXT"));
-  EXPECT_EQ(built.files.records, demo("XDAT116.TXT"));
+  const auto built = menus::build_menus(demo("menus.txt"));
+  ASSERT_TRUE(built.ok()) << built.failure().line << ": " << built.failure().reason;
+  EXPECT_EQ(built->texts, demo("XDAT115.TXT"));
+  EXPECT_EQ(built->records, demo("XDAT116.TXT"));
 
-  const menus::ShowResult shown = menus::show_menus({demo("XDAT115.TXT"), demo("XDAT116.TXT")});
-  ASSERT_TRUE(shown.ok) << shown.error;
-  const menus::BuildResult again = menus::build_menus(shown.text);
-  ASSERT_TRUE(again.ok) << again.line << ": " << again.error;
-  EXPECT_EQ(again.files.texts, demo("XDAT115.TXT"));
-  EXPECT_EQ(again.files.records, demo("XDAT116.TXT"));
-  EXPECT_NE(shown.text.find("group 3\n  field \"Scan Files of This Directory\" label 5,16 value 5,46 width 1"),
+  const auto shown = menus::show_menus({demo("XDAT115.TXT"), demo("XDAT116.TXT")});
+  ASSERT_TRUE(shown.ok()) << shown.failure().text();
+  const auto again = menus::build_menus(*shown);
+  ASSERT_TRUE(again.ok()) << again.failure().line << ": " << again.failure().reason;
+  EXPECT_EQ(again->texts, demo("XDAT115.TXT"));
+  EXPECT_EQ(again->records, demo("XDAT116.TXT"));
+  EXPECT_NE(shown->find("group 3\n  field \"Scan Files of This Directory\" label 5,16 value 5,46 width 1"),
             std::string::npos);
 }
 
@@ -77,12 +77,12 @@ TEST(MenusTool, UnusualButValidFilesComeBackByteForByte) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const menus::ShowResult shown = menus::show_menus({c.texts, c.records});
-    ASSERT_TRUE(shown.ok) << shown.error;
-    const menus::BuildResult built = menus::build_menus(shown.text);
-    ASSERT_TRUE(built.ok) << built.line << ": " << built.error << "\n" << shown.text;
-    EXPECT_EQ(built.files.texts, c.texts);
-    EXPECT_EQ(built.files.records, c.records);
+    const auto shown = menus::show_menus({c.texts, c.records});
+    ASSERT_TRUE(shown.ok()) << shown.failure().text();
+    const auto built = menus::build_menus(*shown);
+    ASSERT_TRUE(built.ok()) << built.failure().line << ": " << built.failure().reason << "\n" << *shown;
+    EXPECT_EQ(built->texts, c.texts);
+    EXPECT_EQ(built->records, c.records);
   }
 }
 
@@ -104,11 +104,11 @@ TEST(MenusTool, ShowDescribesFilesThatBuildRefuses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const menus::ShowResult shown = menus::show_menus({c.texts, c.records});
-    ASSERT_TRUE(shown.ok) << shown.error;
-    const menus::BuildResult built = menus::build_menus(shown.text);
-    EXPECT_FALSE(built.ok);
-    EXPECT_EQ(built.line, c.line) << built.error << "\n" << shown.text;
+    const auto shown = menus::show_menus({c.texts, c.records});
+    ASSERT_TRUE(shown.ok()) << shown.failure().text();
+    const auto built = menus::build_menus(*shown);
+    ASSERT_FALSE(built.ok());
+    EXPECT_EQ(built.failure().line, c.line) << built.failure().reason << "\n" << *shown;
   }
 }
 
@@ -123,9 +123,9 @@ TEST(MenusTool, ShowRefusesFilesTheProgramWouldRefuse) {
       {"<One\0\x1A"s, std::string(8001, '\0'), "XDAT116.TXT: longer than 8000 bytes"},
   };
   for (const auto& c : cases) {
-    const menus::ShowResult shown = menus::show_menus({c.texts, c.records});
-    EXPECT_FALSE(shown.ok);
-    EXPECT_EQ(shown.error, c.error);
+    const auto shown = menus::show_menus({c.texts, c.records});
+    ASSERT_FALSE(shown.ok());
+    EXPECT_EQ(shown.failure().text(), c.error);
   }
 }
 
@@ -177,11 +177,10 @@ TEST(MenusTool, BuildRefusesATextThatBreaksALimitWithItsLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const menus::BuildResult built = menus::build_menus(c.text);
-    EXPECT_FALSE(built.ok);
-    EXPECT_EQ(built.line, c.line);
-    EXPECT_EQ(built.error, c.error);
-    EXPECT_TRUE(built.files.texts.empty() && built.files.records.empty());
+    const auto built = menus::build_menus(c.text);
+    ASSERT_FALSE(built.ok());
+    EXPECT_EQ(built.failure().line, c.line);
+    EXPECT_EQ(built.failure().reason, c.error);
   }
 }
 
@@ -196,17 +195,17 @@ TEST(MenusTool, BuildRefusesLabelsWithBytesTheScreenActsOn) {
     const std::string why = "the label holds "s + escape + ", a control byte the screen acts on";
     for (const std::string& label : {"a"s + escape + "b", "a"s + c + "b"}) {
       SCOPED_TRACE(label);
-      const menus::BuildResult built = menus::build_menus("group\n# one\nfield \"" + label + "\"\n");
-      EXPECT_FALSE(built.ok);
+      const auto built = menus::build_menus("group\n# one\nfield \"" + label + "\"\n");
+      EXPECT_FALSE(built.ok());
       // A raw line feed ends the line, and the label with it.
-      EXPECT_EQ(built.line, 3);
-      EXPECT_EQ(built.error, c == '\x0A' && label[1] == c ? "the label has no closing \"" : why);
+      EXPECT_EQ(built.failure().line, 3);
+      EXPECT_EQ(built.failure().reason, c == '\x0A' && label[1] == c ? "the label has no closing \"" : why);
     }
   }
-  const menus::BuildResult kept = menus::build_menus(
+  const auto kept = menus::build_menus(
       "group\nfield \"\\x10 One \\x1A\x11\"\ngroup\nfield \"b\"\ngroup\nfield \"c\"\ngroup\nfield \"d\"\n");
-  ASSERT_TRUE(kept.ok) << kept.line << ": " << kept.error;
-  EXPECT_EQ(kept.files.texts.substr(0, 10), "<\x10 One \x1A\x11\0"s);
+  ASSERT_TRUE(kept.ok()) << kept.failure().line << ": " << kept.failure().reason;
+  EXPECT_EQ(kept->texts.substr(0, 10), "<\x10 One \x1A\x11\0"s);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(Machine, ProgramEndUnwindsToTheEntryWithExitCodeZero) {
   const int rc = run_program(m, [&reached](App& app) {
     ++reached;
     end_program(app);
-  });
+  }).exit_code;
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(reached, 1);
   EXPECT_EQ(m.sessions_ended(), 1);

@@ -64,7 +64,7 @@ struct Session {
     for (const std::string& l : lines) m.push_text(l + "\r");
     m.push_key(write_key);
   }
-  int run() { return run_program(m, recpatch_main); }
+  int run() { return run_program(m, recpatch_main).exit_code; }
   std::vector<Wait> status_waits() const {
     std::vector<Wait> out;
     for (const Wait& w : waits) {

@@ -48,7 +48,7 @@ TEST(ReserveBuffers, RoomForOneBlockOnlyStopsThePatcherBeforeItDrawsAnything) {
   m.memory().set_pool_paragraphs(kProgramParagraphs + kBlockParagraphs + 4000);
   m.set_multitasker_segment(0x3000);  // would show "Video at " if start-up went on
   m.push_key(pc::key_for_char(' '));
-  EXPECT_EQ(run_program(m, recpatch_main), 0);
+  EXPECT_EQ(run_program(m, recpatch_main).exit_code, 0);
   EXPECT_EQ(m.row_text(24), "ERROR-2 Memory Block NOT Large Enough For Request. Largest=4000" +
                                 std::string(80 - 63, ' '));
   EXPECT_EQ(blank_rows(m, 24), std::string(24 * 80, ' '));
@@ -73,7 +73,7 @@ TEST(ReserveBuffers, FailedShrinkSaysErrorOneAtTheCursorAndEnds) {
   m.memory().fail_resize(true);
   m.set_cursor(5, 7);
   m.push_key(pc::key_for_char('q'));
-  EXPECT_EQ(run_program(m, headscan_main), 0);
+  EXPECT_EQ(run_program(m, headscan_main).exit_code, 0);
   EXPECT_EQ(m.row_text(5, 0, 15), "       ERROR-1 ");
   EXPECT_EQ(m.key_waits(), 1);
   EXPECT_EQ(m.sessions_ended(), 1);
@@ -108,7 +108,7 @@ TEST(FatalStop, AnyKeyEndsTheProgramBelowTheCallersLine) {
                           print_text(app, "Basic File Missing 115");
                           fatal_stop(app);
                           returned = true;
-                        }),
+                        }).exit_code,
             0);
   EXPECT_FALSE(returned);
   EXPECT_EQ(m.row_text(0, 0, 22), "Basic File Missing 115");

@@ -18,6 +18,7 @@
 # Ends non-zero when a target found a fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/script_lib.sh
 
 runs=20000
 seconds=
@@ -31,7 +32,7 @@ while getopts "r:t:j:pb:" opt; do
     j) jobs=$OPTARG ;;
     p) side_by_side=true ;;
     b) build=$OPTARG ;;
-    *) sed -n '2,19p' "$0" >&2; exit 2 ;;
+    *) script_usage "$0" >&2; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -40,7 +41,7 @@ build=$(realpath -m "$build")
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DBUILD_FUZZERS=ON -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" >/dev/null
+cmake --build "$build" -j "$(processors)" >/dev/null
 echo "fuzz targets built in $SECONDS s"
 
 targets=("$@")

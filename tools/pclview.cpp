@@ -8,7 +8,6 @@
 // a PDF until it ends. Exit status: 0 done, 1 the input cannot be read, the
 // output made or written, or the output is the input; 2 a wrong argument.
 #include <fcntl.h>
-#include <getopt.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/command_line.h"
 #include "platform/cp437.h"
+#include "platform/failure.h"
 #include "platform/paper/paper_size.h"
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/pdf_sheets.h"
@@ -32,33 +33,16 @@
 
 namespace {
 
-constexpr const char* kUsage = "Usage: pclview [--text | --pdf] [--paper NAME] [-o OUT] [FILE]\n";
 constexpr size_t kChunk = 64 * 1024;
 
-std::string help_text() {
+// What --help says after the options: the paper, where pages go, the exit
+// status.
+std::string after_options() {
   std::string problem;
   const pc::Paper paper = pc::system_paper(problem);
-  return std::string(kUsage) +
-         "Shows the pages of a printer stream captured from LPT1 (FILE, or standard\n"
-         "input when FILE is absent or -) as a PCL printer puts them out: as plain\n"
-         "text, where a \"---- page n ----\" line begins each page and underlined\n"
-         "text is marked with ^ on the line below, or as a PDF.\n"
-         "\n"
-         "      --text         end each page with a form feed instead of beginning it\n"
-         "                     with a page line (for lp, enscript, a pager that pages)\n"
-         "      --pdf          write a PDF: the text in DejaVu Sans Mono, underlines\n"
-         "                     drawn, 10 characters and 6 lines per inch\n"
-         "      --paper=NAME   the sheets' paper: a4, letter, legal, a5, ... (libpaper's\n"
-         "                     names) instead of the system's\n"
-         "  -o, --output=OUT   write to OUT instead of standard output\n"
-         "  -h, --help         show this help and exit\n"
-         "      --version      show the version and exit\n"
-         "\n"
-         "The paper is the system's (PAPERSIZE, /etc/papersize), here " +
-         pc::visible_text(paper.name) + ": " + std::to_string(pc::sheet_lines(paper)) + " lines of " +
-         std::to_string(pc::sheet_columns(paper)) +
-         " columns,\n"
-         "inside margins of at least a quarter inch.\n"
+  return "The paper is the system's (PAPERSIZE, /etc/papersize), here " + pc::visible_text(paper.name) + ":\n" +
+         std::to_string(pc::sheet_lines(paper)) + " lines of " + std::to_string(pc::sheet_columns(paper)) +
+         " columns, inside margins of at least a quarter inch.\n"
          "A page that runs past its last line goes on to the next sheet, as the\n"
          "printer ejects it by itself; in the PDF, a line longer than the sheet is\n"
          "wide goes on in the next line.\n"
@@ -76,20 +60,9 @@ std::string help_text() {
          "file), or the output is the input; 2 on a wrong argument.\n";
 }
 
-int wrong_argument(const std::string& what) {
-  std::fprintf(stderr, "pclview: %s\n%sTry 'pclview --help' for more information.\n", what.c_str(), kUsage);
-  return 2;
-}
-
 int failed(const std::string& what) {
   std::fprintf(stderr, "pclview: %s\n", what.c_str());
   return 1;
-}
-
-int show_and_exit(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
-  return failed(std::string("cannot write standard output: ") + std::strerror(errno));
 }
 
 // Whether the output (the file named, or standard output) is the input
@@ -156,7 +129,7 @@ int convert(const Options& o) {
   // A file name may hold any byte: it is shown with its control bytes escaped.
   const std::string in_label = from_stdin ? "standard input" : pc::visible_text(o.file);
   std::FILE* in = from_stdin ? stdin : std::fopen(o.file, "rb");
-  if (!in) return failed("cannot open " + in_label + ": " + std::strerror(errno));
+  if (!in) return failed("cannot open " + in_label + ": " + pc::errno_text(errno));
   if (output_is_input(in, o.output)) {
     if (!from_stdin) std::fclose(in);
     return failed(in_label + ": input file is output file");
@@ -167,7 +140,7 @@ int convert(const Options& o) {
   if (!out) {
     const int e = errno;
     if (!from_stdin) std::fclose(in);
-    return failed("cannot open " + out_label + ": " + std::strerror(e));
+    return failed("cannot open " + out_label + ": " + pc::errno_text(e));
   }
 
   int write_errno = 0;
@@ -218,9 +191,9 @@ int convert(const Options& o) {
 
   std::string error;
   if (read_errno != 0) {
-    error = "cannot read " + in_label + ": " + std::strerror(read_errno);
+    error = "cannot read " + in_label + ": " + pc::errno_text(read_errno);
   } else if (write_errno != 0) {
-    error = "cannot write " + out_label + ": " + std::strerror(write_errno);
+    error = "cannot write " + out_label + ": " + pc::errno_text(write_errno);
   } else if (!made) {
     error = "cannot make the PDF: " + why;
   }
@@ -233,65 +206,48 @@ int convert(const Options& o) {
   return failed(error);
 }
 
-// What getopt_long refused: a long option given a value it takes none of
-// (its code in optopt, arg as typed: "--pdf=x", "--pd=x"), an unknown long
-// option (optopt 0, arg as typed), an unknown short one (optopt; arg may
-// be an earlier argument while a cluster of short options is read).
-std::string option_problem(std::string_view arg, int optopt_code, const option* longs) {
-  const size_t eq = arg.find('=');
-  if (arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
-    const std::string_view typed = arg.substr(2, eq - 2);
-    for (const option* l = longs; l->name; ++l) {
-      if (l->val == optopt_code && l->has_arg == no_argument && std::string_view(l->name).rfind(typed, 0) == 0)
-        return std::string("option '--") + l->name + "' takes no value";
-    }
-  }
-  const std::string shown = optopt_code != 0 ? std::string("-") + static_cast<char>(optopt_code) : std::string(arg);
-  return "unknown option '" + pc::visible_text(shown) + "'";
-}
-
 int run(int argc, char** argv) {
-  enum { kText = 256, kPdf, kPaper, kVersion };
-  static const option longs[] = {
-      {"text", no_argument, nullptr, kText},       {"pdf", no_argument, nullptr, kPdf},
-      {"output", required_argument, nullptr, 'o'}, {"paper", required_argument, nullptr, kPaper},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, kVersion}, {nullptr, 0, nullptr, 0},
-  };
   Options o;
-  opterr = 0;  // the messages are ours, with the argument made visible
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":ho:", longs, nullptr);
-    if (c == -1) break;
-    switch (c) {
-      case 'h':
-        return show_and_exit(help_text());
-      case kVersion:
-        return show_and_exit("pclview (Tollbrook utilities) " TOLLBROOK_VERSION "\n");
-      case kText:
-        o.form_feeds = true;
-        break;
-      case kPdf:
-        o.pdf = true;
-        break;
-      case 'o':
-        o.output = optarg;
-        break;
-      case kPaper:
-        o.paper = pc::named_paper(optarg);
-        if (!o.paper) return wrong_argument("unknown paper size '" + pc::visible_text(optarg) + "'");
-        break;
-      case ':':
-        return wrong_argument("option '" + pc::visible_text(argv[optind - 1]) + "' needs a value");
-      default:
-        return wrong_argument(option_problem(argv[optind - 1], optopt, longs));
-    }
-  }
-  if (o.form_feeds && o.pdf) return wrong_argument("--text and --pdf do not go together");
-  if (argc - optind > 1) return wrong_argument("one file at most");
-  if (optind < argc) o.file = argv[optind];
+  const auto set = [](bool& flag) {
+    return [&flag](std::string_view) {
+      flag = true;
+      return pc::Done{};
+    };
+  };
+  // A value is the end of its argument: .data() ends with the argument's NUL.
+  const pc::Option options[] = {
+      {"text", 0, {},
+       "end each page with a form feed instead of beginning it with a page line (for lp, enscript, a pager "
+       "that pages)",
+       set(o.form_feeds)},
+      {"pdf", 0, {}, "write a PDF: the text in DejaVu Sans Mono, underlines drawn, 10 characters and 6 lines per inch",
+       set(o.pdf)},
+      {"paper", 0, "NAME", "the sheets' paper: a4, letter, legal, a5, ... (libpaper's names) instead of the system's",
+       [&o](std::string_view name) -> pc::Done {
+         o.paper = pc::named_paper(std::string(name));
+         if (!o.paper) return pc::Failure{"unknown paper size '" + pc::visible_text(name) + "'"};
+         return {};
+       }},
+      {"output", 'o', "OUT", "write to OUT instead of standard output",
+       [&o](std::string_view out) {
+         o.output = out.data();
+         return pc::Done{};
+       }},
+  };
+  const pc::ProgramLine line{"pclview", "[--text | --pdf] [--paper NAME] [-o OUT] [FILE]",
+                             "Shows the pages of a printer stream captured from LPT1 (FILE, or standard\n"
+                             "input when FILE is absent or -) as a PCL printer puts them out: as plain\n"
+                             "text, where a \"---- page n ----\" line begins each page and underlined\n"
+                             "text is marked with ^ on the line below, or as a PDF.\n",
+                             after_options()};
+  const pc::Arguments args = pc::read_command_line(line, options, argc, argv);
+  if (args.exit_status) return *args.exit_status;
+  if (o.form_feeds && o.pdf) return pc::wrong_argument(line, "--text and --pdf do not go together");
+  if (args.operands.size() > 1) return pc::wrong_argument(line, "one file at most");
+  if (!args.operands.empty()) o.file = args.operands.front().data();
   if (o.pdf && !o.output && isatty(STDOUT_FILENO))
-    return wrong_argument("a PDF is not written to a terminal: name a file with -o OUT, or redirect the output");
+    return pc::wrong_argument(line,
+                              "a PDF is not written to a terminal: name a file with -o OUT, or redirect the output");
   return convert(o);
 }
 

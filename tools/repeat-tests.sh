@@ -15,6 +15,7 @@
 # Ends non-zero when any run failed.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+. tools/script_lib.sh
 
 count=30
 build=build/test
@@ -24,13 +25,13 @@ while getopts "n:b:R:" opt; do
     n) count=$OPTARG ;;
     b) build=$OPTARG ;;
     R) regex=$OPTARG ;;
-    *) sed -n '2,14p' "$0" >&2; exit 2 ;;
+    *) script_usage "$0" >&2; exit 2 ;;
   esac
 done
 [ -f "$build/CTestTestfile.cmake" ] || { echo "no tests in $build: build them first (./test.sh)" >&2; exit 2; }
 command -v stress-ng >/dev/null || { echo "please install the Debian package stress-ng first" >&2; exit 2; }
 build=$(realpath "$build")
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=$(processors)
 summary=()
 failed=0
 
@@ -43,7 +44,7 @@ round() {
   (cd "$build" && ctest --output-on-failure --repeat until-fail:"$count" -j "$jobs" -R "$regex") | tee "$log"
   local rc=${PIPESTATUS[0]}
   local counts
-  counts=$(grep -E '^[0-9]+% tests passed' "$log" | tail -1)
+  counts=$(ctest_counts "$log")
   summary+=("$what: ${counts:-no tests ran}, $count runs each, $((SECONDS - start)) s")
   [ "$rc" -eq 0 ] || failed=1
   rm -f "$log"

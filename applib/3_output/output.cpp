@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/pc.h"
 
 namespace {
@@ -94,7 +95,7 @@ size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out) {
   // Paper does not go back: a line higher up leaves the head where it is.
   if (app.output.printer_line != line) return n;
   const uint8_t col = pos_col(pos);
-  out[n++] = kEscapeByte;
+  out[n++] = pc::kEscapeByte;
   out[n++] = '&';
   out[n++] = 'a';
   if (col >= 100) out[n++] = static_cast<uint8_t>('0' + col / 100);

@@ -83,7 +83,6 @@ void set_position(OutputLevel& app, ScreenPos pos);
 void note_cells_written(OutputLevel& app, ScreenPos top_left, ScreenPos bottom_right);
 
 // --- the printer's end: bytes to printer 0 and moves on paper ---
-constexpr uint8_t kEscapeByte = 0x1B;  // ESC, which opens every printer control
 void printer_put_char(OutputLevel& app, uint8_t c);
 // printer_put_char of each of n bytes, handed to the machine as one run.
 void printer_put_bytes(OutputLevel& app, const uint8_t* bytes, size_t n);

@@ -4,17 +4,18 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "platform/pc.h"
 
 namespace {
 
 // Underline bytes of each family.
-constexpr uint8_t kPclUnderlineOn[] = {kEscapeByte, '&', 'd', '0', 'D'};
-constexpr uint8_t kPclUnderlineOff[] = {kEscapeByte, '&', 'd', '@'};
-constexpr uint8_t kEscPUnderlineOn[] = {kEscapeByte, 0x2D, 0x01};
-constexpr uint8_t kEscPUnderlineOff[] = {kEscapeByte, 0x2D, 0x00};
-constexpr uint8_t kOtherUnderlineOn[] = {kEscapeByte, 0x43};
-constexpr uint8_t kOtherUnderlineOff[] = {kEscapeByte, 0x44};
+constexpr uint8_t kPclUnderlineOn[] = {pc::kEscapeByte, '&', 'd', '0', 'D'};
+constexpr uint8_t kPclUnderlineOff[] = {pc::kEscapeByte, '&', 'd', '@'};
+constexpr uint8_t kEscPUnderlineOn[] = {pc::kEscapeByte, 0x2D, 0x01};
+constexpr uint8_t kEscPUnderlineOff[] = {pc::kEscapeByte, 0x2D, 0x00};
+constexpr uint8_t kOtherUnderlineOn[] = {pc::kEscapeByte, 0x43};
+constexpr uint8_t kOtherUnderlineOff[] = {pc::kEscapeByte, 0x44};
 
 template <size_t N>
 void send_bytes(PrinterLevel& app, const uint8_t (&bytes)[N]) {

@@ -34,4 +34,3 @@ LineResult read_line(LineEditorLevel& app, uint8_t width, ScreenPos start);
 // The value, two's complement for a negative number; nothing when the text
 // is not a number.
 std::optional<uint32_t> parse_decimal(const char* text);
-bool is_digit(uint8_t c);

@@ -2,7 +2,7 @@
 // point skipped, at most ten digits, 32-bit limits.
 #include "applib/7_keyboard/keyboard.h"
 
-bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+#include "platform/ascii.h"
 
 std::optional<uint32_t> parse_decimal(const char* text) {
   constexpr std::nullopt_t kFailed = std::nullopt;
@@ -14,7 +14,7 @@ std::optional<uint32_t> parse_decimal(const char* text) {
     const uint8_t c = static_cast<uint8_t>(*p);
     if (c == '+' || c == '-') {
       sign = static_cast<char>(c);
-    } else if (is_digit(c)) {
+    } else if (pc::is_digit(c)) {
       const Product64 times10 = mul32(value, 10);
       if (times10.word[2] != 0 || times10.word[3] != 0) return kFailed;
       const uint32_t low = static_cast<uint32_t>(times10.word[1]) << 16 | times10.word[0];

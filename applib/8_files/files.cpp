@@ -20,12 +20,9 @@ struct Doing {
 };
 
 std::string disk_error_note(FilesLevel& app, pc::DosError error, const Doing& doing) {
-  std::string file;
-  if (doing.name) {
-    file = file_for_note(app, doing.name);
-  } else if (!app.pc.files().open_file_path(doing.handle, file).ok()) {
-    file = "handle " + std::to_string(doing.handle);
-  }
+  const std::string file = doing.name ? file_for_note(app, doing.name)
+                                      : app.pc.files().open_file_path(doing.handle).value_or(
+                                            "handle " + std::to_string(doing.handle));
   return std::string("Disk Routine Error: cannot ") + doing.operation + " " + file + ": " + pc::dos_error_text(error);
 }
 
@@ -208,9 +205,9 @@ uint32_t append_from(FilesLevel& app, uint16_t to, uint16_t from, uint64_t offse
 std::string file_for_note(FilesLevel& app, const char* dos_name) {
   std::string shown = dos_name;
   if (shown.size() >= 2 && (shown[0] == 'C' || shown[0] == 'c') && shown[1] == ':') shown.erase(0, 2);
-  std::string path;
-  if (!app.pc.files().host_path(dos_name, path).ok()) return shown + " (its directory or drive does not exist)";
-  return shown + " (" + path + ")";
+  const std::optional<std::string> path = app.pc.files().host_path(dos_name);
+  if (!path) return shown + " (its directory or drive does not exist)";
+  return shown + " (" + *path + ")";
 }
 
 void disk_error_stop(FilesLevel& app) {

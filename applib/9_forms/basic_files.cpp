@@ -15,8 +15,7 @@ BasicFileFault fault(uint8_t file, std::string reason) { return {file, std::move
 // Where the basic files were looked for and where samples are, for the
 // note after a stop: what the screen cannot say.
 std::string where_basic_files_belong(App& app) {
-  std::string path;
-  app.pc.files().host_path(app.files.name_buffer, path);
+  const std::string path = app.pc.files().host_path(app.files.name_buffer).value_or("");
   const size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   return "the basic files XDAT115.TXT and XDAT116.TXT belong in drive C, " + dir +

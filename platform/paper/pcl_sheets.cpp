@@ -3,17 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/ascii.h"
+
 namespace pc {
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 // A value beyond this says nothing more: it only has to stay in range.
 constexpr long kMaxValue = 1L << 30;
 
 int clamp_column(long n) { return static_cast<int>(std::clamp(n, 0L, static_cast<long>(kMaxSheetColumn))); }
-
-bool is_digit(uint8_t b) { return b >= '0' && b <= '9'; }
 
 }  // namespace
 
@@ -100,7 +99,7 @@ void PclSheets::text_byte(uint8_t b) {
     case 0x09:
       column_ = clamp_column((column_ / 8 + 1) * 8);
       break;
-    case kEsc:
+    case kEscapeByte:
       state_ = State::Escape;
       break;
     default:

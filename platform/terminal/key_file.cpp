@@ -320,15 +320,9 @@ const std::unordered_map<uint16_t, std::string>& names_written() {
   return names;
 }
 
-std::string byte_spelling(uint8_t b) {
-  constexpr char kHex[] = "0123456789ABCDEF";
-  return std::string("0x") + kHex[b >> 4] + kHex[b & 0x0F];
-}
+std::string byte_spelling(uint8_t b) { return std::string("0x") + kHexDigits[b >> 4] + kHexDigits[b & 0x0F]; }
 
-}  // namespace
-
-KeyFileRead parse_key_file(std::string_view text) {
-  KeyFileRead result;
+std::optional<KeyFileError> read_keys(std::string_view text, std::vector<FileKey>& keys) {
   Reader r(text);
   while (!r.done()) {
     const uint8_t b = r.peek();
@@ -341,8 +335,7 @@ KeyFileRead parse_key_file(std::string_view text) {
       continue;
     }
     if (b == '"') {
-      result.error = read_quoted(r, result.keys);
-      if (result.error) return result;
+      if (std::optional<KeyFileError> error = read_quoted(r, keys)) return error;
       continue;
     }
     const KeyFilePlace at = r.place();
@@ -350,14 +343,19 @@ KeyFileRead parse_key_file(std::string_view text) {
     while (!r.done() && !blank(r.peek())) r.advance();
     const std::string_view item = r.from(start);
     const Named k = begins_ignoring_case(item, "0x") ? key_by_byte(item) : key_by_name(item);
-    if (!k.reason.empty()) {
-      result.error = KeyFileError{at, k.reason};
-      return result;
-    }
-    result.keys.push_back({k.key, at});
+    if (!k.reason.empty()) return KeyFileError{at, k.reason};
+    keys.push_back({k.key, at});
   }
-  if (result.keys.empty()) result.error = KeyFileError{r.place(), "no keys in the file"};
-  return result;
+  if (keys.empty()) return KeyFileError{r.place(), "no keys in the file"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<std::vector<FileKey>, KeyFileError> parse_key_file(std::string_view text) {
+  std::vector<FileKey> keys;
+  if (std::optional<KeyFileError> error = read_keys(text, keys)) return std::move(*error);
+  return keys;
 }
 
 std::optional<std::string> key_spelling(uint16_t key) {
@@ -397,21 +395,22 @@ std::string key_file_line(std::span<const uint16_t> keys) {
   return line;
 }
 
-KeyFileText read_key_file(const std::string& path) {
+Result<std::string> read_key_file(const std::string& path) {
   int fd = STDIN_FILENO;
   if (path != "-") {
     // Without waiting for a FIFO's writer: one that has none holds no keys.
     fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return {{}, errno_text(errno)};
+    if (fd < 0) return Failure{{}, errno_text(errno)};
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
       close(fd);
-      return {{}, "is a directory"};
+      return Failure{{}, "is a directory"};
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
-  KeyFileText read;
+  std::string text;
+  std::optional<Failure> failure;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -422,19 +421,19 @@ KeyFileText read_key_file(const std::string& path) {
       continue;
     }
     if (n < 0) {
-      read.error = errno_text(errno);
+      failure = Failure{{}, errno_text(errno)};
       break;
     }
     if (n == 0) break;
-    if (read.text.size() + static_cast<size_t>(n) > kLongestKeyFile) {
-      read.error = "longer than " + std::to_string(kLongestKeyFile >> 20) + " MiB, more than a key file holds";
+    if (text.size() + static_cast<size_t>(n) > kLongestKeyFile) {
+      failure = Failure{{}, "longer than " + std::to_string(kLongestKeyFile >> 20) + " MiB, more than a key file holds"};
       break;
     }
-    read.text.append(buffer, static_cast<size_t>(n));
+    text.append(buffer, static_cast<size_t>(n));
   }
   if (fd != STDIN_FILENO) close(fd);
-  if (!read.error.empty()) read.text.clear();
-  return read;
+  if (failure) return *failure;
+  return text;
 }
 
 }  // namespace pc

@@ -31,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace pc {
 
 // Where an item of a key file stands: line and column from 1, the column
@@ -52,11 +54,7 @@ struct KeyFileError {
 
 // The whole file is read before a key is used: its keys, or the first
 // mistake. A file without a key is a mistake too.
-struct KeyFileRead {
-  std::vector<FileKey> keys;
-  std::optional<KeyFileError> error;
-};
-KeyFileRead parse_key_file(std::string_view text);
+Result<std::vector<FileKey>, KeyFileError> parse_key_file(std::string_view text);
 
 // How a key is written: its name, a quoted character, or a byte; nullopt
 // for a keystroke no PC key gives (none the terminal's key decoder or the
@@ -67,13 +65,10 @@ std::optional<std::string> key_spelling(uint16_t key);
 // items; a key without a spelling is left out.
 std::string key_file_line(std::span<const uint16_t> keys);
 
-// The text of a key file; path "-" is standard input. Read to its end
-// (a FIFO without a writer has none), at most kLongestKeyFile bytes.
-struct KeyFileText {
-  std::string text;
-  std::string error;  // why it cannot be read; empty when it was
-};
+// The text of a key file, or why it cannot be read (said as why alone);
+// path "-" is standard input. Read to its end (a FIFO without a writer has
+// none), at most kLongestKeyFile bytes.
 constexpr size_t kLongestKeyFile = size_t{16} << 20;
-KeyFileText read_key_file(const std::string& path);
+Result<std::string> read_key_file(const std::string& path);
 
 }  // namespace pc

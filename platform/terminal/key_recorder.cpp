@@ -14,12 +14,12 @@ namespace pc {
 namespace {
 
 // All of text at offset, or the host's error.
-std::string write_at(int fd, const std::string& text, off_t offset) {
+Done write_at(int fd, const std::string& text, off_t offset) {
   size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = pwrite(fd, text.data() + done, text.size() - done, offset + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno_text(errno) : "the file took no bytes";
+    if (n <= 0) return Failure{{}, n < 0 ? errno_text(errno) : "the file took no bytes"};
     done += static_cast<size_t>(n);
   }
   return {};
@@ -27,13 +27,13 @@ std::string write_at(int fd, const std::string& text, off_t offset) {
 
 }  // namespace
 
-KeyRecorder::Opened KeyRecorder::open(const std::string& path, std::string_view heading) {
+Result<std::unique_ptr<KeyRecorder>> KeyRecorder::open(const std::string& path, std::string_view heading) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd < 0) return {nullptr, errno_text(errno)};
+  if (fd < 0) return Failure{{}, errno_text(errno)};
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return {nullptr, "not a plain file"};
+    return Failure{{}, "not a plain file"};
   }
   off_t end = st.st_size;
   // A file that does not end its last line gets its line end first.
@@ -41,17 +41,17 @@ KeyRecorder::Opened KeyRecorder::open(const std::string& path, std::string_view 
   if (end > 0 && pread(fd, &last, 1, end - 1) != 1) last = '\n';
   std::string start = last == '\n' ? "" : "\n";
   start += "# " + visible_text(heading) + "\n";
-  if (const std::string error = write_at(fd, start, end); !error.empty()) {
+  if (const Done written = write_at(fd, start, end); !written) {
     close(fd);
-    return {nullptr, error};
+    return written.failure();
   }
-  return {std::unique_ptr<KeyRecorder>(new KeyRecorder(fd, end + static_cast<off_t>(start.size()))), {}};
+  return std::unique_ptr<KeyRecorder>(new KeyRecorder(fd, end + static_cast<off_t>(start.size())));
 }
 
 KeyRecorder::~KeyRecorder() { close(fd_); }
 
 void KeyRecorder::key(uint16_t key, bool waited) {
-  if (!problem_.empty()) return;
+  if (!recorded_) return;
   if (waited && !line_.empty()) {
     line_start_ += static_cast<off_t>(key_file_line(line_).size() + 1);
     line_.clear();
@@ -60,13 +60,12 @@ void KeyRecorder::key(uint16_t key, bool waited) {
   write_line(key_file_line(line_) + "\n");
 }
 
-bool KeyRecorder::write_line(const std::string& text) {
-  const std::string error = write_at(fd_, text, line_start_);
-  if (error.empty()) return true;
+void KeyRecorder::write_line(const std::string& text) {
+  recorded_ = write_at(fd_, text, line_start_);
   // The lines before stay whole; this one goes.
-  problem_ = error;
-  if (ftruncate(fd_, line_start_) != 0) problem_ += "; a line of it may be cut";
-  return false;
+  if (!recorded_ && ftruncate(fd_, line_start_) != 0) {
+    recorded_ = Failure{{}, recorded_.failure().why + "; a line of it may be cut"};
+  }
 }
 
 }  // namespace pc

@@ -13,17 +13,17 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/failure.h"
+
 namespace pc {
 
 class KeyRecorder {
  public:
-  struct Opened {
-    std::unique_ptr<KeyRecorder> recorder;
-    std::string error;  // why the file cannot be recorded to
-  };
-  // The file is made when it is missing, and must be a plain file; what it
-  // holds stays, and the session begins with heading as a comment line.
-  static Opened open(const std::string& path, std::string_view heading);
+  // The recorder, or why the file cannot be recorded to (said as why
+  // alone). The file is made when it is missing, and must be a plain file;
+  // what it holds stays, and the session begins with heading as a comment
+  // line.
+  static Result<std::unique_ptr<KeyRecorder>> open(const std::string& path, std::string_view heading);
   ~KeyRecorder();
   KeyRecorder(const KeyRecorder&) = delete;
   KeyRecorder& operator=(const KeyRecorder&) = delete;
@@ -31,18 +31,18 @@ class KeyRecorder {
   // waited: the key did not come together with the one before; it begins a
   // line.
   void key(uint16_t key, bool waited);
-  // The first write that failed, after which nothing more was recorded;
-  // empty when every key is in the file.
-  const std::string& problem() const { return problem_; }
+  // Done while every key is in the file; else the first write that failed,
+  // after which nothing more was recorded.
+  const Done& recorded() const { return recorded_; }
 
  private:
   KeyRecorder(int fd, off_t end) : fd_(fd), line_start_(end) {}
-  bool write_line(const std::string& text);
+  void write_line(const std::string& text);
 
   int fd_;
   off_t line_start_;  // where the line being recorded begins
   std::vector<uint16_t> line_;
-  std::string problem_;
+  Done recorded_;
 };
 
 }  // namespace pc

@@ -45,15 +45,14 @@ void KeysMachine::end_session() {
 void KeysMachine::set_cut_files_aside() {
   const std::string why = ran_out_at_ ? "the keys ran out" : "the program was ended by a signal";
   for (const uint16_t handle : files().open_created()) {
-    std::string path;
-    const bool named = files().open_file_path(handle, path).ok();
+    const std::optional<std::string> path = files().open_file_path(handle);
     files().close(handle);
-    if (!named) continue;
-    const std::string kept = path + ".incomplete";
-    if (std::rename(path.c_str(), kept.c_str()) == 0) {
-      cut_files_.push_back(path + " was not finished (" + why + "): what it holds is kept as " + kept);
+    if (!path) continue;
+    const std::string kept = *path + ".incomplete";
+    if (std::rename(path->c_str(), kept.c_str()) == 0) {
+      cut_files_.push_back(*path + " was not finished (" + why + "): what it holds is kept as " + kept);
     } else {
-      cut_files_.push_back(path + " was not finished (" + why + "), and it could not be renamed (" +
+      cut_files_.push_back(*path + " was not finished (" + why + "), and it could not be renamed (" +
                            errno_text(errno) + "): it is not complete");
     }
   }

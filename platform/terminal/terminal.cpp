@@ -274,19 +274,18 @@ TerminalMachine::~TerminalMachine() {
   }
 }
 
-std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings, std::ostream& err) {
+Result<std::unique_ptr<TerminalMachine>> TerminalMachine::open(const Settings& settings) {
   if (!isatty(kIn) || !isatty(kOut)) {
-    err << "needs a terminal: its standard input and output must be a terminal.\n";
-    return nullptr;
+    return Failure{"needs a terminal", "its standard input and output must be a terminal."};
   }
   std::setlocale(LC_ALL, "");
   std::unique_ptr<TerminalMachine> m(new TerminalMachine(settings));
   m->impl_ = std::make_unique<Impl>();
   Impl& t = *m->impl_;
   if (tcgetattr(kIn, &t.shell) != 0 || pipe2(t.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-    err << "the terminal cannot be set up: " << std::strerror(errno) << "\n";
+    const Failure failure = Failure::of_errno("the terminal cannot be set up");
     m->close_session();
-    return nullptr;
+    return failure;
   }
   // Our handlers first, so that curses leaves the signals to them.
   tty::install(t.wake[1]);
@@ -300,9 +299,9 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
     }
     tty::uninstall();
     tcsetattr(kIn, TCSANOW, &t.shell);
-    err << "the terminal type \"" << visible_text(term_name) << "\" (TERM) " << why << "\n";
     m->close_session();
-    return std::unique_ptr<TerminalMachine>();
+    return Result<std::unique_ptr<TerminalMachine>>(
+        Failure{"the terminal type \"" + visible_text(term_name) + "\" (TERM) " + why});
   };
   if (terminal_type_known(kOut)) t.screen = newterm(nullptr, stdout, stdin);
   if (t.screen == nullptr) {
@@ -347,7 +346,7 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(const Settings& settings,
     }
     return true;
   });
-  return m;
+  return Result<std::unique_ptr<TerminalMachine>>(std::move(m));
 }
 
 namespace {
@@ -359,9 +358,9 @@ bool leaves_before_start(uint16_t key) {
 
 }  // namespace
 
-std::optional<std::string> TerminalMachine::wait_for_room() {
+Done TerminalMachine::wait_for_room() {
   Impl& t = *impl_;
-  if (t.large_enough()) return std::nullopt;
+  if (t.large_enough()) return {};
   // Ctrl-C is one of the keys that leave here: it comes as its byte, not as
   // the signal that would end the program, and a script that started it,
   // by force. Ctrl-Z and Ctrl-\ keep their meaning.
@@ -373,7 +372,7 @@ std::optional<std::string> TerminalMachine::wait_for_room() {
   };
   use_modes(waiting);
   t.ask_to_grow();
-  std::optional<std::string> left;
+  Done left;
   int cols = COLS, rows = LINES;
   while (!t.large_enough()) {
     cols = COLS;
@@ -382,18 +381,19 @@ std::optional<std::string> TerminalMachine::wait_for_room() {
     if (!t.wait_for_input()) continue;  // resized, or continued after a stop
     const uint16_t key = t.decoder.next([&t](int timeout_ms) { return t.read_byte(timeout_ms); });
     if (t.input_closed && t.input_pos >= t.input_len) {
-      left = "the terminal went away before the start";
+      left = Failure{"the terminal went away before the start"};
       break;
     }
     if (leaves_before_start(key)) {
-      left = "left before the start: the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) +
-             ", and " + std::to_string(kCols) + " x " + std::to_string(kRows) + " are needed";
-      if (t.under_tmux) *left += " (under tmux, `tmux set -g status off` gives the status line's row back)";
+      std::string size = "the terminal is " + std::to_string(cols) + " x " + std::to_string(rows) + ", and " +
+                         std::to_string(kCols) + " x " + std::to_string(kRows) + " are needed";
+      if (t.under_tmux) size += " (under tmux, `tmux set -g status off` gives the status line's row back)";
+      left = Failure{"left before the start", size};
       break;
     }
   }
   use_modes(t.program);
-  if (left) end_session();
+  if (!left) end_session();
   return left;
 }
 

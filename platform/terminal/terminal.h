@@ -19,11 +19,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/settings.h"
 #include "platform/terminal/host_machine.h"
 
@@ -35,18 +34,17 @@ using KeyWatcher = std::function<void(uint16_t key, bool waited)>;
 
 class TerminalMachine : public HostMachine {
  public:
-  // nullptr, with a message on err, when the program cannot start here:
-  // standard input or output is not a terminal, or TERM names no usable
-  // terminal type.
-  static std::unique_ptr<TerminalMachine> open(const Settings& settings, std::ostream& err);
+  // The machine, or why the program cannot start here: standard input or
+  // output is not a terminal, or TERM names no usable terminal type (its
+  // outside words made visible already).
+  static Result<std::unique_ptr<TerminalMachine>> open(const Settings& settings);
   ~TerminalMachine() override;
 
   // Before the program starts: while the terminal is smaller than 80 x 25,
   // a notice says so and the start waits for it to grow. Esc, q and Ctrl-C
   // leave instead (the terminal is handed back) and the answer says why
-  // the program did not start; nullopt: there is room, the program may
-  // start.
-  std::optional<std::string> wait_for_room();
+  // the program did not start; done: there is room, the program may start.
+  Done wait_for_room();
 
   // --record: the keys taken from now on go to watcher too.
   void watch_keys(KeyWatcher watcher);

@@ -231,10 +231,11 @@ void scan_against_the_limit(benchmark::State& state, const Documents& d, bool wi
   std::string failure;
   {
     Pty pty;
-    std::ostringstream why;
-    std::unique_ptr<pc::TerminalMachine> m = pty.ok() ? pc::TerminalMachine::open(settings, why) : nullptr;
+    pc::Result<std::unique_ptr<pc::TerminalMachine>> opened =
+        pty.ok() ? pc::TerminalMachine::open(settings) : pc::Failure{"no pseudo terminal"};
+    std::unique_ptr<pc::TerminalMachine> m = opened ? std::move(*opened) : nullptr;
     if (!m) {
-      failure = "no terminal machine: " + why.str();
+      failure = "no terminal machine: " + opened.failure().text();
     } else {
       App app(*m);
       install_messages(app);

@@ -60,23 +60,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   name = name.substr(0, name.find('\0'));
   pc::DosFiles files(tree.drives);
 
-  std::string path;
-  const pc::DosResult where = files.host_path(name.c_str(), path);
+  const std::optional<std::string> path = files.host_path(name.c_str());
   const bool on_drive = name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
-  if (where.ok() && on_drive) {
+  if (path && on_drive) {
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     const std::string& dir = tree.drives[static_cast<size_t>(letter - 'A')];
     check(!dir.empty());
-    check(within(path, dir));
+    check(within(*path, dir));
   }
 
   const pc::DosResult opened = files.open(name.c_str(), pc::kAccessRead);
   if (!opened.ok()) return 0;
   const uint16_t handle = static_cast<uint16_t>(opened.value);
-  check(where.ok());
+  check(path.has_value());
   check(files.same_file(handle, name.c_str()));
   struct stat st {};
-  check(stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  check(stat(path->c_str(), &st) == 0 && S_ISREG(st.st_mode));
 
   std::string flipped = name;
   for (char& ch : flipped) ch = other_case(ch);

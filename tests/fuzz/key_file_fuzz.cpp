@@ -13,9 +13,9 @@
 
 namespace {
 
-std::vector<uint16_t> keys_of(const pc::KeyFileRead& read) {
+std::vector<uint16_t> keys_of(const std::vector<pc::FileKey>& read) {
   std::vector<uint16_t> keys;
-  for (const pc::FileKey& k : read.keys) keys.push_back(k.key);
+  for (const pc::FileKey& k : read) keys.push_back(k.key);
   return keys;
 }
 
@@ -23,31 +23,32 @@ std::vector<uint16_t> keys_of(const pc::KeyFileRead& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const pc::KeyFileRead read = pc::parse_key_file(text);
-  if (read.error) {
+  const auto parsed = pc::parse_key_file(text);
+  if (!parsed) {
     int lines = 1;
     for (const char c : text) lines += c == '\n';
-    const pc::KeyFilePlace at = read.error->place;
+    const pc::KeyFilePlace at = parsed.failure().place;
     check(at.line >= 1 && at.line <= lines && at.column >= 1 && static_cast<size_t>(at.column) <= size + 1);
-    check(!read.error->reason.empty());
-    for (const char c : read.error->reason) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    check(!parsed.failure().reason.empty());
+    for (const char c : parsed.failure().reason) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     return 0;
   }
-  check(!read.keys.empty());
+  const std::vector<pc::FileKey>& read = *parsed;
+  check(!read.empty());
 
   std::string again;
   std::vector<uint16_t> line;
-  for (size_t i = 0; i < read.keys.size(); ++i) {
-    check(pc::key_spelling(read.keys[i].key).has_value());
-    if (i > 0 && read.keys[i].place.line != read.keys[i - 1].place.line) {
+  for (size_t i = 0; i < read.size(); ++i) {
+    check(pc::key_spelling(read[i].key).has_value());
+    if (i > 0 && read[i].place.line != read[i - 1].place.line) {
       again += pc::key_file_line(line) + "\n";
       line.clear();
     }
-    line.push_back(read.keys[i].key);
+    line.push_back(read[i].key);
   }
   again += pc::key_file_line(line) + "\n";
-  const pc::KeyFileRead reread = pc::parse_key_file(again);
-  check(!reread.error);
-  check(keys_of(reread) == keys_of(read));
+  const auto reread = pc::parse_key_file(again);
+  check(reread.ok());
+  check(keys_of(*reread) == keys_of(read));
   return 0;
 }

@@ -15,20 +15,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const menus::BuildResult built = menus::build_menus(text);
-  if (!built.ok) {
-    check(built.files.texts.empty() && built.files.records.empty() && !built.error.empty());
+  const auto built = menus::build_menus(text);
+  if (!built.ok()) {
+    check(!built.failure().reason.empty());
     return 0;
   }
 
-  const menus::ShowResult shown = menus::show_menus(built.files);
-  check(shown.ok);
-  const menus::BuildResult again = menus::build_menus(shown.text);
-  check(again.ok && again.files.texts == built.files.texts && again.files.records == built.files.records);
+  const auto shown = menus::show_menus(*built);
+  check(shown.ok());
+  const auto again = menus::build_menus(*shown);
+  check(again.ok() && again->texts == built->texts && again->records == built->records);
 
   pc::ScriptedMachine m;
-  put_file(m.path_on_c("XDAT115.TXT"), built.files.texts);
-  put_file(m.path_on_c("XDAT116.TXT"), built.files.records);
+  put_file(m.path_on_c("XDAT115.TXT"), built->texts);
+  put_file(m.path_on_c("XDAT116.TXT"), built->records);
   try {
     run_program(m, [](App& app) {
       load_basic_files(app);

@@ -2,7 +2,7 @@
 # The installed tree, as a user or the package gets it: installs the build
 # into a temporary DESTDIR under /usr and checks that bin holds exactly the
 # programs and that each runs from there (each answers --version with the
-# project's version; a full-screen program started without a terminal says
+# project's version, and --help names its manual page; a full-screen program started without a terminal says
 # that it needs one), that each has a manual page in which mandoc finds
 # nothing to warn about, that every data file of demo/ is among the
 # examples of the documentation unchanged and nothing else is, and that the
@@ -50,11 +50,11 @@ for p in "${programs[@]}"; do
       else
         fail "$p without a terminal: rc=$rc, stderr: $(cat "$work/$p.err")"
       fi
-      help=$("$exe" --help 2>&1 | grep -A1 '^Manual page:')
-      [ "$help" = "Manual page: man $p" ] && pass "$p --help, installed: man $p" \
-        || fail "$p --help, installed, says [$help]"
       ;;
   esac
+  help=$("$exe" --help 2>&1 | grep -A1 '^Manual page:')
+  [ "$help" = "Manual page: man $p" ] && pass "$p --help, installed: man $p" \
+    || fail "$p --help, installed, says [$help]"
   out=$("$exe" --version 2>&1)
   rc=$?
   if [ $rc -eq 0 ] && [ "$out" = "$p (Tollbrook utilities) $version" ]; then

@@ -11,9 +11,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/test_command_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../terminal/tmux_lib.sh"
 
-# The copy: test.sh itself, and stand-ins that note being run.
+# The copy: test.sh itself and what it sources, and stand-ins that note
+# being run.
 mkdir -p "$work/src/tools" "$work/bin"
 cp "$src/test.sh" "$work/src/"
+cp "$src/tools/script_lib.sh" "$work/src/tools/"
 for tool in install-deps.sh fuzz.sh; do
   printf '#!/bin/sh\necho "%s $*" >>"%s/ran"\n' "$tool" "$work" >"$work/src/tools/$tool"
   chmod +x "$work/src/tools/$tool"

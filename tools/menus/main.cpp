@@ -3,28 +3,20 @@
 //   menus build [FILE]   makes them in the current directory from the text
 // Exit status: 0 done, 1 a file or the text refused (one line on standard
 // error names the file and the cause), 2 a wrong argument.
-#include <getopt.h>
 #include <signal.h>
 
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "platform/command_line.h"
 #include "platform/visible_text.h"
 #include "tools/menus/menu_files.h"
 #include "tools/menus/menu_text.h"
 
 namespace {
 
-constexpr const char* kVersion = "menus (Tollbrook utilities) " TOLLBROOK_VERSION "\n";
-
-constexpr const char* kUsage =
-    "usage: menus show [DIR]\n"
-    "       menus build [FILE]\n"
-    "       menus --help | --version\n";
-
-constexpr const char* kHelp =
-    "\n"
+constexpr const char* kAbout =
     "The heading printer's menus live in two basic files, XDAT115.TXT (the\n"
     "labels, in groups) and XDAT116.TXT (a 20-byte record for each label).\n"
     "\n"
@@ -46,20 +38,7 @@ constexpr const char* kHelp =
     "Flags and exit keys are bytes in hex (04 underlines the value on the printer,\n"
     "1B among the exit keys lets Esc leave the menu); the rest is decimal, 0-255\n"
     "(rows 0-24, columns 0-79, exit-key count 0-6). Lines \"group N\" start each\n"
-    "group; \"#\" starts a comment.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "      --version  show the version and exit\n"
-    "\n"
-    "Exit status: 0 done, 1 files or text refused, or the output not written,\n"
-    "2 wrong arguments.\n";
-
-constexpr int kVersionOption = 1;
-
-int wrong_argument(const std::string& what) {
-  std::fprintf(stderr, "menus: %s\n%s", what.c_str(), kUsage);
-  return 2;
-}
+    "group; \"#\" starts a comment.\n";
 
 int failed(const std::string& line) {
   std::fprintf(stderr, "menus: %s\n", line.c_str());
@@ -67,59 +46,43 @@ int failed(const std::string& line) {
 }
 
 int put_out(const std::string& text) {
-  const menus::Failure f = menus::write_output(text);
-  return f ? failed(*f) : 0;
+  const pc::Done put = menus::write_output(text);
+  return put ? 0 : failed(put.failure().text());
 }
 
 int show(const std::string& dir) {
-  menus::BasicFileBytes files;
-  if (const menus::Failure f = menus::read_basic_files(dir, files)) return failed(*f);
-  const menus::ShowResult r = menus::show_menus(files);
-  if (!r.ok) return failed(pc::visible_text(dir) + ": " + r.error);
-  return put_out(r.text);
+  const pc::Result<menus::BasicFileBytes> files = menus::read_basic_files(dir);
+  if (!files) return failed(files.failure().text());
+  const pc::Result<std::string> shown = menus::show_menus(*files);
+  if (!shown) return failed(pc::visible_text(dir) + ": " + shown.failure().text());
+  return put_out(*shown);
 }
 
 int build(const char* file) {
-  std::string text;
-  if (const menus::Failure f = menus::read_text(file, text)) return failed(*f);
-  const menus::BuildResult r = menus::build_menus(text);
-  if (!r.ok) {
-    const std::string line = r.line > 0 ? ":" + std::to_string(r.line) : "";
-    return failed(menus::text_name(file) + line + ": " + r.error);
+  const pc::Result<std::string> text = menus::read_text(file);
+  if (!text) return failed(text.failure().text());
+  const pc::Result<menus::BasicFileBytes, menus::TextRefusal> built = menus::build_menus(*text);
+  if (!built) {
+    const menus::TextRefusal& refused = built.failure();
+    const std::string line = refused.line > 0 ? ":" + std::to_string(refused.line) : "";
+    return failed(menus::text_name(file) + line + ": " + refused.reason);
   }
-  if (const menus::Failure f = menus::write_basic_files(r.files)) return failed(*f);
+  if (const pc::Done written = menus::write_basic_files(*built); !written) return failed(written.failure().text());
   return 0;
 }
 
-// The option getopt_long could not take, as the user wrote it.
-std::string wrong_option(char** argv) {
-  const bool long_one = optopt == 0 || optopt == 'h' || optopt == kVersionOption;
-  if (long_one) return pc::visible_text(argv[optind - 1]);
-  return "-" + pc::visible_text(std::string(1, static_cast<char>(optopt)));
-}
-
 int run(int argc, char** argv) {
-  static const option kOptions[] = {
-      {"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, kVersionOption}, {}};
-  opterr = 0;
-  bool help = false, version = false;
-  for (int c; (c = getopt_long(argc, argv, "h", kOptions, nullptr)) != -1;) {
-    if (c == 'h')
-      help = true;
-    else if (c == kVersionOption)
-      version = true;
-    else
-      return wrong_argument("unknown option " + wrong_option(argv));
-  }
-  if (help) return put_out(std::string(kUsage) + kHelp);
-  if (version) return put_out(kVersion);
-
-  const int operands = argc - optind;
-  if (operands == 0) return wrong_argument("a command is missing");
-  const std::string command = argv[optind];
-  if (command != "show" && command != "build") return wrong_argument("unknown command " + pc::visible_text(command));
-  if (operands > 2) return wrong_argument("too many arguments");
-  const char* operand = operands == 2 ? argv[optind + 1] : nullptr;
+  const pc::ProgramLine line{"menus", "show [DIR]\nbuild [FILE]", kAbout,
+                              "Exit status: 0 done, 1 files or text refused, or the output not written,\n"
+                              "2 wrong arguments.\n"};
+  const pc::Arguments args = pc::read_command_line(line, {}, argc, argv);
+  if (args.exit_status) return *args.exit_status;
+  if (args.operands.empty()) return pc::wrong_argument(line, "a command is missing");
+  const std::string_view command = args.operands.front();
+  if (command != "show" && command != "build")
+    return pc::wrong_argument(line, "unknown command " + pc::visible_text(command));
+  if (args.operands.size() > 2) return pc::wrong_argument(line, "too many arguments");
+  const char* operand = args.operands.size() == 2 ? args.operands[1].data() : nullptr;
   return command == "show" ? show(operand ? operand : ".") : build(operand);
 }
 

@@ -18,8 +18,13 @@
 // codes stored. Groups 3 and 4, headscan's two menus, must be there.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/failure.h"
+
+struct BasicFiles;
 
 namespace menus {
 
@@ -28,19 +33,19 @@ struct BasicFileBytes {
   std::string records;  // file 116
 };
 
-struct ShowResult {
-  bool ok = false;
-  std::string text;   // the description
-  std::string error;  // what is wrong with the files
-};
-ShowResult show_menus(const BasicFileBytes& files);
+// The files laid out as the engine lays them out at load, or what it finds
+// wrong (what: the file, why: its fault).
+pc::Result<std::unique_ptr<BasicFiles>> laid_out(const BasicFileBytes& files);
 
-struct BuildResult {
-  bool ok = false;
-  BasicFileBytes files;
-  int line = 0;       // of the error; 0 when it is the whole text's
-  std::string error;
+// The description of the files, or what is wrong with them, as laid_out
+// says it.
+pc::Result<std::string> show_menus(const BasicFileBytes& files);
+
+// Why a text is refused, and where.
+struct TextRefusal {
+  int line = 0;  // 0 when it is the whole text's
+  std::string reason;
 };
-BuildResult build_menus(std::string_view text);
+pc::Result<BasicFileBytes, TextRefusal> build_menus(std::string_view text);
 
 }  // namespace menus

@@ -61,27 +61,27 @@ void hex_lines(std::string& out, const char* word, std::string_view bytes, size_
 
 }  // namespace
 
-ShowResult show_menus(const BasicFileBytes& files) {
-  ShowResult result;
-  if (files.texts.size() > kFieldTextArea) {
-    result.error = "XDAT115.TXT: longer than " + std::to_string(kFieldTextArea) + " bytes";
-    return result;
-  }
-  if (files.records.size() > kFieldRecordArea) {
-    result.error = "XDAT116.TXT: longer than " + std::to_string(kFieldRecordArea) + " bytes";
-    return result;
-  }
+pc::Result<std::unique_ptr<BasicFiles>> laid_out(const BasicFileBytes& files) {
+  if (files.texts.size() > kFieldTextArea)
+    return pc::Failure{"XDAT115.TXT", "longer than " + std::to_string(kFieldTextArea) + " bytes"};
+  if (files.records.size() > kFieldRecordArea)
+    return pc::Failure{"XDAT116.TXT", "longer than " + std::to_string(kFieldRecordArea) + " bytes"};
   auto loaded = std::make_unique<BasicFiles>();
   std::memcpy(loaded->field_texts, files.texts.data(), files.texts.size());
   std::memcpy(reinterpret_cast<char*>(loaded->field_records), files.records.data(), files.records.size());
   loaded->text_bytes = static_cast<uint16_t>(files.texts.size());
   loaded->record_bytes = static_cast<uint16_t>(files.records.size());
-  if (const auto fault = lay_out_basic_files(*loaded)) {
-    result.error = "XDAT" + std::to_string(fault->file_number) + ".TXT: " + fault->reason;
-    return result;
-  }
+  if (const auto fault = lay_out_basic_files(*loaded))
+    return pc::Failure{"XDAT" + std::to_string(fault->file_number) + ".TXT", fault->reason};
+  return loaded;
+}
 
-  std::string& out = result.text;
+pc::Result<std::string> show_menus(const BasicFileBytes& files) {
+  const pc::Result<std::unique_ptr<BasicFiles>> laid = laid_out(files);
+  if (!laid) return laid.failure();
+  const BasicFiles* const loaded = laid->get();
+
+  std::string out;
   out += "# The menus of basic files XDAT115.TXT (labels) and XDAT116.TXT (records).\n";
   out += "# Each field: label and value positions as row,column; flags and exit keys in hex.\n";
   const std::string_view texts(files.texts), records(files.records);
@@ -118,8 +118,7 @@ ShowResult show_menus(const BasicFileBytes& files) {
     hex_lines(out, "spare-record", rest.substr(0, whole), sizeof(FieldRecord));
     if (whole < rest.size()) out += "record-tail" + hex_run(rest.substr(whole)) + "\n";
   }
-  result.ok = true;
-  return result;
+  return out;
 }
 
 }  // namespace menus
