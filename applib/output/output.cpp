@@ -82,14 +82,15 @@ void printer_put_bytes(OutputLevel& app, const uint8_t* bytes, size_t n) {
 
 size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out) {
   const uint8_t line = pos_row(pos);
-  size_t n = 0;
-  while (app.output.printer_line < line) {
-    out[n++] = 0x0D;
-    out[n++] = 0x0A;
-    ++app.output.printer_line;
-  }
+  const uint8_t at = app.output.printer_line;
   // Paper does not go back: a line higher up leaves the head where it is.
-  if (app.output.printer_line != line) return n;
+  if (at > line) return 0;
+  app.output.printer_line = line;
+  size_t n = 2 * size_t{static_cast<uint8_t>(line - at)};
+  for (size_t i = 0; i < n; i += 2) {
+    out[i] = 0x0D;
+    out[i + 1] = 0x0A;
+  }
   const uint8_t col = pos_col(pos);
   out[n++] = kEsc;
   out[n++] = '&';
