@@ -62,8 +62,10 @@ uint16_t put_run_part(Headscan& hs, const uint8_t* b, uint16_t length, uint16_t 
 
 // The printable bytes from s on, up to the first stop byte or the end.
 uint16_t put_run(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t s) {
+  const size_t room = sizeof hs.printed - hs.printed_size;
   const uint16_t q = put_run_part(hs, b, length, s);
-  if (q < length && printable(b[q])) [[unlikely]] return put_run_rest(app, hs, b, length, q);
+  // Only a copy that filled the room may have stopped short of the run's end.
+  if (static_cast<size_t>(q - s) == room && q < length) [[unlikely]] return put_run_rest(app, hs, b, length, q);
   return q;
 }
 

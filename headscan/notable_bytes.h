@@ -44,7 +44,7 @@ inline uint16_t next_notable(const NotableBytes& ix, uint16_t p, uint16_t length
     const uint64_t m = ix.notable[w] & from;
     if (spaces > 0) {
       uint64_t passed = ix.spaces[w] & from & (m - 1) & ~m;  // the spaces before the first notable byte
-      const int n = count_bits(passed);
+      const int n = passed ? count_bits(passed) : 0;
       if (n >= spaces) {
         for (int i = 1; i < spaces; ++i) passed &= passed - 1;
         spaces = 1;

@@ -40,6 +40,12 @@ std::string page_of(const std::vector<std::string>& lines) {
   return out + kFormFeed;
 }
 
+std::string repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 const std::string kNoHeadings = "\r\n" + kColumn5 + "No Headings" + kFormFeed;
 
 struct Scan {
@@ -99,6 +105,8 @@ TEST(Headings, EachKindOfHeadingPrintsItsRunOfText) {
       {"94h and 95h are letters, 7Bh and above stop", kNoTitle + "GOOD\x94\x95x{rest\r\n",
        page_of({"GOOD\x94\x95x"})},
       {"a heading at the end of the block", kNoTitle + "text ABCDEF", page_of({"ABCDEF"})},
+      {"a heading longer than what goes to the printer at once",
+       kNoTitle + "LONG " + repeated("x\xA9", 15000) + "\r\n", page_of({"LONG " + repeated("x-", 15000)})},
   };
   for (const Case& c : cases) {
     Scan s;

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr uint8_t kEsc = 0x1B;
 constexpr ScreenPos kScreenTopLeft = screen_pos(0, 0);
 constexpr ScreenPos kScreenBottomRight = screen_pos(pc::kRows - 1, pc::kCols - 1);
 
@@ -78,28 +77,6 @@ void printer_put_char(OutputLevel& app, uint8_t c) {
 
 void printer_put_bytes(OutputLevel& app, const uint8_t* bytes, size_t n) {
   if (n > 0) app.pc.printer_bytes(bytes, n);
-}
-
-size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out) {
-  const uint8_t line = pos_row(pos);
-  const uint8_t at = app.output.printer_line;
-  // Paper does not go back: a line higher up leaves the head where it is.
-  if (at > line) return 0;
-  app.output.printer_line = line;
-  size_t n = 2 * size_t{static_cast<uint8_t>(line - at)};
-  for (size_t i = 0; i < n; i += 2) {
-    out[i] = 0x0D;
-    out[i + 1] = 0x0A;
-  }
-  const uint8_t col = pos_col(pos);
-  out[n++] = kEsc;
-  out[n++] = '&';
-  out[n++] = 'a';
-  if (col >= 100) out[n++] = static_cast<uint8_t>('0' + col / 100);
-  if (col >= 10) out[n++] = static_cast<uint8_t>('0' + col / 10 % 10);
-  out[n++] = static_cast<uint8_t>('0' + col % 10);
-  out[n++] = 'C';
-  return n;
 }
 
 void printer_move(OutputLevel& app, ScreenPos pos) {
