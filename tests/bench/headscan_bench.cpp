@@ -299,7 +299,9 @@ struct ScanRun {
 };
 
 ScanRun timed_scan(const Pty& pty, const Documents& d, const std::string& lpt1, const std::string& printed) {
-  if (truncate(printed.c_str(), 0) != 0 && errno != ENOENT) return {0, "cannot empty the printer file"};
+  // A new file each time: a file truncated to nothing and written again
+  // has its pages written out when it is closed, which an appended one has not.
+  if (unlink(printed.c_str()) != 0 && errno != ENOENT) return {0, "cannot remove the printer file"};
   pc::Settings settings;
   settings.drives[2] = d.dir.path();
   settings.lpt1 = lpt1;
@@ -364,6 +366,7 @@ void scan_against_the_limit(benchmark::State& state, const Documents& d, Options
       stat(d.printer_file.c_str(), &st);
       printed = static_cast<uintmax_t>(st.st_size);
       const double c = timed_tool(d.dir.path(), cat);
+      unlink(d.printer_copy.c_str());  // a new file for cp too
       const double p = timed_tool(d.dir.path(), {"cp", d.printer_file, d.printer_copy});
       const double b = o.with_bare ? bare_reads(d) : 0;
       if (c < 0 || p < 0 || b < 0) {
