@@ -40,6 +40,12 @@ std::string page_of(const std::vector<std::string>& lines) {
   return out + kFormFeed;
 }
 
+std::string repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 const std::string kNoHeadings = "\r\n" + kColumn5 + "No Headings" + kFormFeed;
 
 struct Scan {
@@ -99,6 +105,8 @@ TEST(Headings, EachKindOfHeadingPrintsItsRunOfText) {
       {"94h and 95h are letters, 7Bh and above stop", kNoTitle + "GOOD\x94\x95x{rest\r\n",
        page_of({"GOOD\x94\x95x"})},
       {"a heading at the end of the block", kNoTitle + "text ABCDEF", page_of({"ABCDEF"})},
+      {"a heading longer than what goes to the printer at once",
+       kNoTitle + "LONG " + repeated("x\xA9", 15000) + "\r\n", page_of({"LONG " + repeated("x-", 15000)})},
   };
   for (const Case& c : cases) {
     Scan s;
@@ -113,6 +121,43 @@ TEST(Headings, FifteenSpacesAfterAHeadingLeaveAnEmptyLine) {
             page_of({"FIRST", "", "NEXT ONE"}));
   const std::string body14 = " a b c d e f g h i j k l m n";  // 14 spaces
   EXPECT_EQ(s.page(kNoTitle + "FIRST\r\n" + body14 + "\r\nNEXT ONE\r\n"), page_of({"FIRST", "NEXT ONE"}));
+}
+
+TEST(Headings, TheCountsGoOnOverTheBytesPassedInBulk) {
+  const std::string spaces14 = " a b c d e f g h i j k l m n";  // 14 spaces
+  const std::vector<Case> cases = {
+      // The fifteenth space after a heading inside the next run of capitals:
+      // the empty line comes before that heading.
+      {"the last counted space inside a run", "FIRST\r\n" + spaces14 + "\r\nA B C D end\r\n",
+       page_of({"FIRST", "", "A B C D end"})},
+      {"the last counted space right after a run's first capital", "FIRST\r\n" + spaces14 + "\r\nA BCD\r\n",
+       page_of({"FIRST", "", "A BCD"})},
+      {"the last counted space before a run", "FIRST\r\n" + spaces14 + " ABCD\r\n", page_of({"FIRST", "", "ABCD"})},
+      // A heading's end byte and the nine after it hold a marker; the tenth
+      // does not.
+      {"a marker nine bytes after a heading's end", "THE END\rxxxxxxxx\x83tail\r\n", page_of({"THE END"})},
+      {"a marker ten bytes after a heading's end", "THE END\rxxxxxxxxx\x83tail\r\n",
+       page_of({"THE END", "xxxxxxxxx"})},
+      // A held marker leaves a run of capitals open: its fourth capital
+      // prints the run from its first, up to the marker.
+      {"a run of capitals over a held marker", "ABCD\rZ\x83YXW\r\n", page_of({"ABCD", "Z"})},
+      {"a run of capitals up to a form feed", "the AB\f  DEF\r\n" + std::string(12, 'x'), page_of({"DEF"})},
+      {"runs of capitals that end short", "ABc DE, UK and EU, Mr. BBC, Q.E.D, FY 93\r\n", kNoHeadings},
+  };
+  // Each at every place around the edges of 64 bytes, and with text after
+  // it, so that it is looked at in bulk and byte by byte alike.
+  Scan s;
+  for (const Case& c : cases) {
+    for (size_t lead = 0; lead <= 72; ++lead) {
+      const std::string doc = kNoTitle + std::string(lead, 'x') + c.doc + std::string(100, 'x');
+      EXPECT_EQ(s.page(doc), c.printed) << c.what << ", " << lead << " bytes after the first line";
+    }
+  }
+  // A run that the block's end leaves open goes on in the next block.
+  for (size_t lead = 56; lead <= 72; ++lead) {
+    const std::string cut = kNoTitle + std::string(lead, 'x') + "AB";
+    EXPECT_EQ(s.page(cut + "CD\r\n", static_cast<uint16_t>(cut.size())), page_of({"ABCD"})) << lead;
+  }
 }
 
 TEST(Headings, RunOfCapitalsAcrossABlockEdgePrintsWhole) {

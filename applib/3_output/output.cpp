@@ -84,27 +84,6 @@ void printer_put_bytes(OutputLevel& app, const uint8_t* bytes, size_t n) {
   if (n > 0) app.pc.printer_bytes(bytes, n);
 }
 
-size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out) {
-  const uint8_t line = pos_row(pos);
-  size_t n = 0;
-  while (app.output.printer_line < line) {
-    out[n++] = 0x0D;
-    out[n++] = 0x0A;
-    ++app.output.printer_line;
-  }
-  // Paper does not go back: a line higher up leaves the head where it is.
-  if (app.output.printer_line != line) return n;
-  const uint8_t col = pos_col(pos);
-  out[n++] = pc::kEscapeByte;
-  out[n++] = '&';
-  out[n++] = 'a';
-  if (col >= 100) out[n++] = static_cast<uint8_t>('0' + col / 100);
-  if (col >= 10) out[n++] = static_cast<uint8_t>('0' + col / 10 % 10);
-  out[n++] = static_cast<uint8_t>('0' + col % 10);
-  out[n++] = 'C';
-  return n;
-}
-
 void printer_move(OutputLevel& app, ScreenPos pos) {
   uint8_t sent[kMostMoveBytes];
   printer_put_bytes(app, sent, printer_move_bytes(app, pos, sent));

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "applib/2_keyboard_keys/keys.h"
+#include "platform/ascii.h"
 #include "platform/pc.h"
 
 using ScreenPos = uint16_t;  // row high, column low; on paper: line high, column low
@@ -92,5 +93,26 @@ void printer_move(OutputLevel& app, ScreenPos pos);
 // then the column sequence.
 constexpr size_t kMostMoveBytes = 2 * 255 + 7;
 // The bytes printer_move sends, made into out (the printer line moves on as
-// for the move itself); their count.
-size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out);
+// for the move itself); their count. Here, to be made in place where a
+// printed run is gathered.
+inline size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out) {
+  const uint8_t line = pos_row(pos);
+  const uint8_t at = app.output.printer_line;
+  // Paper does not go back: a line higher up leaves the head where it is.
+  if (at > line) return 0;
+  app.output.printer_line = line;
+  size_t n = 0;
+  for (uint8_t down = static_cast<uint8_t>(line - at); down > 0; --down, n += 2) {
+    out[n] = 0x0D;
+    out[n + 1] = 0x0A;
+  }
+  const uint8_t col = pos_col(pos);
+  out[n++] = pc::kEscapeByte;  // ESC & a <column> C
+  out[n++] = '&';
+  out[n++] = 'a';
+  if (col >= 100) out[n++] = static_cast<uint8_t>('0' + col / 100);
+  if (col >= 10) out[n++] = static_cast<uint8_t>('0' + col / 10 % 10);
+  out[n++] = static_cast<uint8_t>('0' + col % 10);
+  out[n++] = 'C';
+  return n;
+}

@@ -1,16 +1,23 @@
 // The heading printer's directory scan (count 0: every file, then the
 // exhausted directory's message and its key) on the machine users run: the
-// terminal machine on a pseudo-terminal of 80 x 25, its printer LPT1 a file,
-// the documents in the page cache. Timed in the same iteration as:
+// terminal machine on a pseudo-terminal of 80 x 25, a fresh one for each
+// scan, its printer LPT1 a file, the documents in the page cache. A scan is
+// timed from its start to the machine's end, when the printer has finished.
+// Timed in the same iteration as:
 //  - cat of the documents to /dev/null (ratio_cat), and
 //  - the limit: that cat plus cp of the printer output the scan made
 //    (ratio_limit): reading what it reads and writing what it prints.
 // Cases: 200 documents of 1 MB of office-like text with sparse headings
 // (goal: at most 1.1 times the limit); 200 documents of 1 MB that are all
-// headings, every byte printed (goal: 1.5 times the limit); 50,000
-// documents of 4 KB, also against a bare open, read and close of each
-// (ratio_bare; goal: 1.5). Each counter is the median over the iterations;
-// the ratios are of the medians.
+// headings, every byte printed (goal: 1.5 times the limit); 200 documents
+// of 1 MB of many short headings of every kind among body text, about a
+// third of the bytes printed (goal: 1.5 times the limit); 50,000 documents
+// of 4 KB, also against a bare open, read and close of each (ratio_bare;
+// goal: 1.5). The two heading cases also with LPT1 a command, "|cat >
+// FILE", beside the same scan to a file in the same iteration, the two in
+// turn first (ratio_file: the command's scan over the file's; goal: 1.15;
+// ratio_file_limit: the file's scan over the limit). Each counter is the
+// median over the iterations; the ratios are of the medians.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -31,7 +38,6 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -97,6 +103,67 @@ std::string office_text(Random& r, size_t bytes) {
       line += word;
     }
     line += r.below(6) == 0 ? "," : ".";
+  }
+  doc.resize(bytes);
+  return doc;
+}
+
+// Text in which every heading rule fires often, mixed with body lines:
+// short runs of capitals (alone, after lower-case words, with full stops),
+// page breaks with page numbers, marked headings, the hyphen byte and the
+// letters 94h and 95h, and a stop byte from 7Bh up now and then; runs of
+// capitals that stay short of four and page breaks without a letter too.
+// Body lines of fifteen spaces and more leave an empty line on paper.
+std::string short_headings(Random& r, size_t bytes) {
+  static const char* const kShort[] = {"NOTE", "ITEM", "TAX DUE", "U.S. AIR", "CO\xA9OP", "K\x94LN",
+                                       "SALES", "Q.E.D.", "NEWS", "PLAN B", "FY 93", "ACME LTD"};
+  static const char* const kNear[] = {"ABc DE", "UK and EU", "Mr. BBC"};
+  static const char* const kMarked[] = {"Summary", "Totals", "Next steps", "Open points"};
+  std::string doc = "Notes of the week\r\n\r\n";
+  auto words = [&](uint32_t n) {
+    for (uint32_t w = 0; w < n; ++w) {
+      if (w > 0) doc += ' ';
+      doc += r.below(12) == 0 ? kNames[r.below(std::size(kNames))] : kWords[r.below(std::size(kWords))];
+    }
+  };
+  while (doc.size() < bytes) {
+    switch (r.below(12)) {
+      case 0:
+      case 1:  // capitals, and what follows them to the line's end
+        doc += kShort[r.below(std::size(kShort))];
+        doc += ' ';
+        words(r.below(6));
+        break;
+      case 2:  // after lower-case words
+        words(1 + r.below(3));
+        doc += ' ';
+        doc += kShort[r.below(std::size(kShort))];
+        doc += " of ";
+        words(1 + r.below(4));
+        break;
+      case 3:  // a page break with its page number
+        doc += "\f  " + std::to_string(1 + r.below(400)) + " " + kMarked[r.below(std::size(kMarked))] + " of ";
+        words(1 + r.below(3));
+        break;
+      case 4:  // a marked heading
+        doc += kMarked[r.below(std::size(kMarked))];
+        doc += " for ";
+        words(1 + r.below(3));
+        doc += "\r\n\x83";
+        break;
+      case 5:  // near misses: too few capitals, a page break without a letter
+        doc += r.below(2) ? kNear[r.below(std::size(kNear))] : "\f - " + std::to_string(r.below(100)) + " -";
+        break;
+      case 6:  // a heading cut short by a stop byte
+        doc += kShort[r.below(std::size(kShort))];
+        doc += r.below(2) ? " {see p. 3}" : "\x8A x";
+        break;
+      default:  // body text, now and then long enough for an empty line
+        words(r.below(4) == 0 ? 16 + r.below(6) : 5 + r.below(9));
+        doc += '.';
+        break;
+    }
+    doc += "\r\n";
   }
   doc.resize(bytes);
   return doc;
@@ -181,22 +248,27 @@ class Pty {
   std::thread drain_;
 };
 
+enum class Text { Office, AllHeadings, ShortHeadings };
+
 // The documents of drive C, and beside them (not among them) the printer
-// file and its copy.
+// files and the copy.
 struct Documents {
   TempDir dir{"headscan-bench-"};
   TempDir out{"headscan-bench-lpt1-"};
   std::vector<std::string> names;
   std::string printer_file = out / "LPT1.PCL";
+  std::string file_beside = out / "LPT1-file.PCL";  // a command's case: the same scan to a file
   std::string printer_copy = out / "copy.pcl";
 
-  Documents(int count, size_t bytes, bool headings_only) {
+  Documents(int count, size_t bytes, Text text) {
     Random r;
     for (int i = 0; i < count; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "D%05d.TXT", i);
       names.push_back(name);
-      put_file(dir / name, headings_only ? all_headings(bytes) : office_text(r, bytes));
+      put_file(dir / name, text == Text::AllHeadings     ? all_headings(bytes)
+                           : text == Text::ShortHeadings ? short_headings(r, bytes)
+                                                         : office_text(r, bytes));
     }
   }
 };
@@ -215,7 +287,54 @@ double bare_reads(const Documents& d) {
   return seconds_since(t0);
 }
 
-void scan_against_the_limit(benchmark::State& state, const Documents& d, bool with_bare, bool to_command = false) {
+// One directory scan of every document as a user runs it: the terminal
+// machine with LPT1 as given, the key after the exhausted directory's
+// message typed ahead. Timed from the scan's start to the machine's end,
+// when the printer has finished (a command has taken everything and
+// ended); the printed bytes are in `printed`. A failure says why.
+struct ScanRun {
+  double seconds = 0;
+  std::string failure;
+};
+
+ScanRun timed_scan(const Pty& pty, const Documents& d, const std::string& lpt1, const std::string& printed) {
+  // A new file each time: a file truncated to nothing and written again
+  // has its pages written out when it is closed, which an appended one has not.
+  if (unlink(printed.c_str()) != 0 && errno != ENOENT) return {0, "cannot remove the printer file"};
+  pc::Settings settings;
+  settings.drives[2] = d.dir.path();
+  settings.lpt1 = lpt1;
+  pc::Result<std::unique_ptr<pc::TerminalMachine>> opened = pc::TerminalMachine::open(settings);
+  if (!opened) return {0, "no terminal machine: " + opened.failure().text()};
+  std::unique_ptr<pc::TerminalMachine> m = std::move(*opened);
+  uint16_t result = 0;
+  Clock::time_point t0;
+  {
+    App app(*m);
+    install_messages(app);
+    reserve_buffers(app, 5);
+    Headscan hs;
+    take_buffers(app, hs);
+    pty.type("\r");
+    t0 = Clock::now();
+    result = scan_directory(app, hs, 0);
+  }
+  m.reset();
+  const double s = seconds_since(t0);
+  struct stat st {};
+  if (result != kScanExhausted || stat(printed.c_str(), &st) != 0 || st.st_size == 0)
+    return {0, "the scan did not run through"};
+  return {s, ""};
+}
+
+// How a case runs: beside the bare reads; with LPT1 a command
+// ("|cat > FILE") and, in the same iteration, the same scan to a file.
+struct Options {
+  bool with_bare = false;
+  bool to_command = false;
+};
+
+void scan_against_the_limit(benchmark::State& state, const Documents& d, Options o) {
   std::vector<std::string> cat = {"cat"};
   cat.insert(cat.end(), d.names.begin(), d.names.end());
   if (timed_tool(d.dir.path(), cat) < 0) {  // and the page cache is warm
@@ -223,54 +342,43 @@ void scan_against_the_limit(benchmark::State& state, const Documents& d, bool wi
     return;
   }
   setenv("TERM", "xterm-256color", 1);
-  pc::Settings settings;
-  settings.drives[2] = d.dir.path();
-  settings.lpt1 = to_command ? "|cat >> '" + d.printer_file + "'" : d.printer_file;
-  std::vector<double> scan_s, cat_s, cp_s, limit_s, bare_s;
+  const std::string lpt1 = o.to_command ? "|cat > '" + d.printer_file + "'" : d.printer_file;
+  std::vector<double> scan_s, file_s, cat_s, cp_s, limit_s, bare_s;
   uintmax_t printed = 0;
   std::string failure;
   {
     Pty pty;
-    pc::Result<std::unique_ptr<pc::TerminalMachine>> opened =
-        pty.ok() ? pc::TerminalMachine::open(settings) : pc::Failure{"no pseudo terminal"};
-    std::unique_ptr<pc::TerminalMachine> m = opened ? std::move(*opened) : nullptr;
-    if (!m) {
-      failure = "no terminal machine: " + opened.failure().text();
-    } else {
-      App app(*m);
-      install_messages(app);
-      reserve_buffers(app, 5);
-      Headscan hs;
-      take_buffers(app, hs);
-      for (auto _ : state) {
-        if (truncate(d.printer_file.c_str(), 0) != 0 && errno != ENOENT) {
-          failure = "cannot empty the printer file";
-          break;
-        }
-        pty.type("\r");  // the key after the exhausted directory's message
-        const auto t0 = Clock::now();
-        const uint16_t result = scan_directory(app, hs, 0);
-        const double scan = seconds_since(t0);
-        struct stat st {};
-        if (result != kScanExhausted || stat(d.printer_file.c_str(), &st) != 0 || st.st_size == 0) {
-          failure = "the scan did not run through";
-          break;
-        }
-        printed = static_cast<uintmax_t>(st.st_size);
-        const double c = timed_tool(d.dir.path(), cat);
-        const double p = timed_tool(d.dir.path(), {"cp", d.printer_file, d.printer_copy});
-        const double b = with_bare ? bare_reads(d) : 0;
-        if (c < 0 || p < 0 || b < 0) {
-          failure = "a reference tool failed";
-          break;
-        }
-        scan_s.push_back(scan);
-        cat_s.push_back(c);
-        cp_s.push_back(p);
-        limit_s.push_back(c + p);
-        bare_s.push_back(b);
-        state.SetIterationTime(scan);
+    if (!pty.ok()) failure = "no pseudo-terminal";
+    int round = 0;
+    for (auto _ : state) {
+      if (!failure.empty()) break;
+      // The command's scan and the file's take turns at going first.
+      ScanRun scan, file;
+      if (o.to_command && round % 2 == 1) file = timed_scan(pty, d, d.file_beside, d.file_beside);
+      if (file.failure.empty()) scan = timed_scan(pty, d, lpt1, d.printer_file);
+      if (o.to_command && round % 2 == 0 && scan.failure.empty())
+        file = timed_scan(pty, d, d.file_beside, d.file_beside);
+      ++round;
+      failure = !scan.failure.empty() ? scan.failure : file.failure;
+      if (!failure.empty()) break;
+      struct stat st {};
+      stat(d.printer_file.c_str(), &st);
+      printed = static_cast<uintmax_t>(st.st_size);
+      const double c = timed_tool(d.dir.path(), cat);
+      unlink(d.printer_copy.c_str());  // a new file for cp too
+      const double p = timed_tool(d.dir.path(), {"cp", d.printer_file, d.printer_copy});
+      const double b = o.with_bare ? bare_reads(d) : 0;
+      if (c < 0 || p < 0 || b < 0) {
+        failure = "a reference tool failed";
+        break;
       }
+      scan_s.push_back(scan.seconds);
+      file_s.push_back(file.seconds);
+      cat_s.push_back(c);
+      cp_s.push_back(p);
+      limit_s.push_back(c + p);
+      bare_s.push_back(b);
+      state.SetIterationTime(scan.seconds);
     }
   }  // the terminal is handed back before anything is reported
   if (!failure.empty()) {
@@ -283,31 +391,43 @@ void scan_against_the_limit(benchmark::State& state, const Documents& d, bool wi
   state.counters["cp_s"] = median(cp_s);
   state.counters["ratio_cat"] = scan / median(cat_s);
   state.counters["ratio_limit"] = scan / median(limit_s);
-  if (with_bare) {
+  if (o.with_bare) {
     state.counters["bare_s"] = median(bare_s);
     state.counters["ratio_bare"] = scan / median(bare_s);
+  }
+  if (o.to_command) {
+    state.counters["file_s"] = median(file_s);
+    state.counters["ratio_file_limit"] = median(file_s) / median(limit_s);
+    state.counters["ratio_file"] = scan / median(file_s);
   }
   state.counters["printed_MB"] = static_cast<double>(printed) / 1e6;
 }
 
 void BM_OfficeText(benchmark::State& state) {
-  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, false), false);
+  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, Text::Office), {});
 }
 void BM_AllHeadings(benchmark::State& state) {
-  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, true), false);
+  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, Text::AllHeadings), {});
 }
-// The same printing to a command (LPT1='|cat >> FILE'): goal at most 1.15
-// times BM_AllHeadings' scan_s.
+void BM_ShortHeadings(benchmark::State& state) {
+  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, Text::ShortHeadings), {});
+}
 void BM_AllHeadingsToCommand(benchmark::State& state) {
-  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, true), false, true);
+  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, Text::AllHeadings), {.to_command = true});
+}
+void BM_ShortHeadingsToCommand(benchmark::State& state) {
+  scan_against_the_limit(state, Documents(kLargeDocuments, kLargeBytes, Text::ShortHeadings),
+                         {.to_command = true});
 }
 void BM_SmallDocuments(benchmark::State& state) {
-  scan_against_the_limit(state, Documents(kSmallDocuments, kSmallBytes, false), true);
+  scan_against_the_limit(state, Documents(kSmallDocuments, kSmallBytes, Text::Office), {.with_bare = true});
 }
 
 BENCHMARK(BM_OfficeText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_AllHeadings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_ShortHeadings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_AllHeadingsToCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_ShortHeadingsToCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_SmallDocuments)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
