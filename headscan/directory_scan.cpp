@@ -17,8 +17,7 @@ constexpr uint8_t kLastListedRow = 23;
 constexpr char kEveryFile[] = "*.*";
 constexpr uint16_t kPlainHiddenSystem = pc::kAttrReadOnly | pc::kAttrHidden | pc::kAttrSystem;
 
-}  // namespace
-
+// One match: its page, and its line in the listing.
 void scan_one_file(App& app, Headscan& hs) {
   std::memcpy(hs.document_name, hs.search_area.name, sizeof hs.document_name);
   hs.document_name[sizeof hs.document_name - 1] = '\0';
@@ -38,6 +37,8 @@ void scan_one_file(App& app, Headscan& hs) {
   // The match itself: its name may read as another file's DOS name.
   print_found_document_headings(app, hs);
 }
+
+}  // namespace
 
 uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {
   clear_screen(app);

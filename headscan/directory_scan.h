@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
-#include "headscan/headscan.h"
+#include "headscan/state.h"
+
+struct App;
 
 // The scan's answer when the directory ran out of files before its count.
 constexpr uint16_t kScanExhausted = 0xFFFF;
 
 uint16_t scan_directory(App& app, Headscan& hs, uint16_t count);
-void scan_one_file(App& app, Headscan& hs);

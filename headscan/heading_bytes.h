@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "headscan/headscan.h"
+#include "headscan/state.h"
 
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kFormFeed = 0x0C;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "headscan/headscan.h"
+#include "headscan/state.h"
+
+struct App;
 
 // The printable run from start on is a heading: printed on its line, the line
 // moved on. Returns the offset of the byte that ended it.

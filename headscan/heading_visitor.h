@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
-#include "headscan/headscan.h"
+#include "headscan/state.h"
+
+struct App;
 
 void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length);

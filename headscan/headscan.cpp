@@ -23,14 +23,8 @@ void draw_menu_screen(App& app, uint8_t message) {
   show_message(app, 1, message);
 }
 
-}  // namespace
-
-void take_buffers(App& app, Headscan& hs) {
-  hs.document_buffer = block_bytes(app, 0);
-  hs.carry_area = block_bytes(app, 1);
-  hs.carry_room = hs.carry_area ? static_cast<uint16_t>(kBlockParagraphs * 16) : 0;
-}
-
+// The home menu and the scan menu, cycle after cycle, until an ending that
+// is not a way to the other menu.
 void run_home_menus(App& app, Headscan& hs) {
   for (;;) {
     install_home_handlers(app, hs);
@@ -44,6 +38,14 @@ void run_home_menus(App& app, Headscan& hs) {
     r = run_menu(app, kMenuTopLeft, kMenuBottomRight, kScanMenuGroup, kFirstField);
     if (r != 0 && r != kScanExhausted) return;
   }
+}
+
+}  // namespace
+
+void take_buffers(App& app, Headscan& hs) {
+  hs.document_buffer = block_bytes(app, 0);
+  hs.carry_area = block_bytes(app, 1);
+  hs.carry_room = hs.carry_area ? static_cast<uint16_t>(kBlockParagraphs * 16) : 0;
 }
 
 void headscan_main(App& app) {

@@ -18,8 +18,7 @@ void put_key_handler(App& app) {
   app.forms.handlers[kKeyHandlerSlot] = KeyHandler{menu_key_handler};
 }
 
-}  // namespace
-
+// Whatever was typed, the menu ends with 0.
 HandlerAnswer end_menu_zero(App&, const std::string&, DataBlock, uint8_t) { return {true, 0}; }
 
 PreEntryAnswer choose_on_enter(App& app) {
@@ -32,6 +31,8 @@ PreEntryAnswer prompt_for_filename(App& app) {
   show_message(app, 2, kFilenameMessage);
   return PreEntryAnswer::TakeInput;
 }
+
+}  // namespace
 
 void install_home_handlers(App& app, Headscan& hs) {
   HandlerTable& t = app.forms.handlers;

@@ -6,6 +6,14 @@
 #include "applib/app.h"
 #include "platform/visible_text.h"
 
+namespace {
+
+// A page's document name on line 2 from column 20.
+constexpr uint8_t kNameLine = 2;
+constexpr uint8_t kNameColumn = 20;
+
+}  // namespace
+
 void print_name(App& app, const char* name, uint32_t max_chars) {
   // In runs of a screen line's width: on paper each goes out whole.
   uint8_t run[80];

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "headscan/headscan.h"
+struct App;
 
 // A name on the screen or paper: control bytes (00h-1Fh, 7Fh) as '?', at
 // most max_chars of it.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "applib/9_forms/forms.h"
-#include "headscan/headscan.h"
+#include "headscan/state.h"
 
 HandlerAnswer print_named_document(App& app, Headscan& hs, const char* typed);
 HandlerAnswer take_scan_count(App& app, Headscan& hs, const char* typed);

@@ -20,7 +20,7 @@
 
 #include "applib/app.h"
 #include "headscan/heading_visitor.h"
-#include "headscan/headscan.h"
+#include "headscan/state.h"
 #include "platform/pc.h"
 #include "tests/fuzz/check.h"
 
