@@ -1,35 +1,35 @@
-// Printing one heading: the move to its line on paper, its text bytes up to
-// the first stop byte, and the line for the next one. What a block prints
-// is gathered and goes to the printer as one run.
+// Printing headings: what is rare beside the inline move and copy (a room
+// that fills, a page past line 255), and the run of capitals carried over
+// from one block to the next.
 #include "headscan/heading_print.h"
 
 #include <algorithm>
-
-#include "applib/app.h"
-#include "headscan/heading_bytes.h"
-#include "headscan/printable_run.h"
 
 void hand_printed(App& app, Headscan& hs) {
   printer_put_bytes(app, hs.printed, hs.printed_size);
   hs.printed_size = 0;
 }
 
-namespace {
-
-// The bytes of the move to print_pos, into room that holds them.
-void put_move(App& app, Headscan& hs) {
-  HeadingScan& scan = hs.scan;
+void wrap_print_pos(App& app, HeadingScan& scan) {
   // The printer line and a position on paper count lines in a byte. Past line
   // 255 both count on from the line the head stands on; only the distance
   // down matters to the move.
-  if (scan.print_pos.line > UINT8_MAX) [[unlikely]] {
-    const uint32_t down = scan.print_pos.line - std::min<uint32_t>(app.output.printer_line, scan.print_pos.line);
-    app.output.printer_line = 1;
-    scan.print_pos.line = 1 + std::min<uint32_t>(down, UINT8_MAX - 1);
-  }
-  const ScreenPos to = screen_pos(static_cast<uint8_t>(scan.print_pos.line), scan.print_pos.column);
-  hs.printed_size = static_cast<uint16_t>(hs.printed_size + printer_move_bytes(app, to, hs.printed + hs.printed_size));
+  const uint32_t down = scan.print_pos.line - std::min<uint32_t>(app.output.printer_line, scan.print_pos.line);
+  app.output.printer_line = 1;
+  scan.print_pos.line = 1 + std::min<uint32_t>(down, UINT8_MAX - 1);
 }
+
+uint16_t put_run_rest(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t q) {
+  while (q < length && printable(b[q])) {
+    hand_printed(app, hs);
+    const uint16_t to = copy_printable_run(hs.printed, sizeof hs.printed, b, q, length);
+    hs.printed_size = static_cast<uint16_t>(to - q);
+    q = to;
+  }
+  return q;
+}
+
+namespace {
 
 // Heading bytes as printed: A9h stands for a hyphen.
 void print_heading_bytes(App& app, Headscan& hs, const uint8_t* b, size_t n) {
@@ -43,74 +43,25 @@ void print_heading_bytes(App& app, Headscan& hs, const uint8_t* b, size_t n) {
   }
 }
 
-// The printable bytes from start on into what the room holds; returns where
-// it stopped.
-uint16_t put_run_part(Headscan& hs, const uint8_t* b, uint16_t length, uint16_t start) {
-  const uint16_t q =
-      copy_printable_run(hs.printed + hs.printed_size, sizeof hs.printed - hs.printed_size, b, start, length);
-  hs.printed_size = static_cast<uint16_t>(hs.printed_size + (q - start));
-  return q;
-}
-
-// The rest of a run that filled the room: room after room.
-[[gnu::noinline]] uint16_t put_run_rest(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t q) {
-  while (q < length && printable(b[q])) {
-    hand_printed(app, hs);
-    q = put_run_part(hs, b, length, q);
-  }
-  return q;
-}
-
-// The printable bytes from start on, up to the first stop byte or the end.
-uint16_t put_run(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t start) {
-  const size_t room = sizeof hs.printed - hs.printed_size;
-  const uint16_t q = put_run_part(hs, b, length, start);
-  // Only a copy that filled the room may have stopped short of the run's end.
-  if (static_cast<size_t>(q - start) == room && q < length) [[unlikely]] return put_run_rest(app, hs, b, length, q);
-  return q;
-}
-
-// A heading's move and at least its first sixteen bytes fit.
-constexpr size_t kHeadingRoom = kMostMoveBytes + 16;
-
-void start_heading(App& app, Headscan& hs) {
-  hs.scan.found = true;
-  if (sizeof hs.printed - hs.printed_size < kHeadingRoom) hand_printed(app, hs);
-  put_move(app, hs);
-}
-
-void end_heading(HeadingScan& scan) {
-  ++scan.print_pos.line;
-  scan.space_count = kSpacesBeforeGap;
-}
-
 }  // namespace
-
-void move_to_print_pos(App& app, Headscan& hs) {
-  if (sizeof hs.printed - hs.printed_size < kMostMoveBytes) hand_printed(app, hs);
-  put_move(app, hs);
-}
-
-uint16_t print_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t start) {
-  start_heading(app, hs);
-  const uint16_t q = put_run(app, hs, b, length, start);
-  if (q < length) count_line_feed(hs.scan, b[q]);
-  end_heading(hs.scan);
-  return q;
-}
 
 uint16_t print_carried_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t p) {
   HeadingScan& scan = hs.scan;
-  start_heading(app, hs);
+  scan.found = true;
+  if (sizeof hs.printed - hs.printed_size < kHeadingRoom) hand_printed(app, hs);
+  hs.printed_size = static_cast<uint16_t>(put_move(app, hs, hs.printed_size));
   print_heading_bytes(app, hs, hs.carry_area, scan.carried);
   uint16_t q = p;
   if (!scan.carried_ended) {
     // The run went on into this block: its rest is here, from the start.
-    q = put_run(app, hs, b, length, 0);
-    if (q < length) count_line_feed(scan, b[q]);
+    const size_t room = sizeof hs.printed - hs.printed_size;
+    q = copy_printable_run(hs.printed + hs.printed_size, room, b, 0, length);
+    hs.printed_size = static_cast<uint16_t>(hs.printed_size + q);
+    if (q == room && q < length) q = put_run_rest(app, hs, b, length, q);
   }
   scan.carried = 0;
-  end_heading(scan);
+  ++scan.print_pos.line;
+  scan.space_count = kSpacesBeforeGap;
   return q;
 }
 

@@ -23,10 +23,12 @@ struct NotableBytes {
 // Finds them in the block. Reads nothing at or beyond length.
 void find_notable_bytes(const uint8_t* b, uint16_t length, NotableBytes& ix);
 
-// The set bits of x. Without branches and without the POPCNT instruction,
-// which the processors the program is built for need not have (the
-// compiler would call a library routine instead).
+// The set bits of x. kPopcnt: with the POPCNT instruction, for the
+// processors that have it; otherwise without branches (the compiler would
+// call a library routine instead).
+template <bool kPopcnt = false>
 inline int count_bits(uint64_t x) {
+  if constexpr (kPopcnt) return __builtin_popcountll(x);
   x -= (x >> 1) & 0x5555555555555555u;
   x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
@@ -37,6 +39,7 @@ inline int count_bits(uint64_t x) {
 // `spaces` (spaces still to count; 0: none are counted) to 0, or length.
 // The spaces passed are taken off `spaces`; the space stopped at is left
 // for the scan to count.
+template <bool kPopcnt = false>
 inline uint16_t next_notable(const NotableBytes& ix, uint16_t p, uint16_t length, uint8_t& spaces) {
   size_t w = p / 64;
   uint64_t from = ~uint64_t{0} << (p % 64);
@@ -44,7 +47,7 @@ inline uint16_t next_notable(const NotableBytes& ix, uint16_t p, uint16_t length
     const uint64_t m = ix.notable[w] & from;
     if (spaces > 0) {
       uint64_t passed = ix.spaces[w] & from & (m - 1) & ~m;  // the spaces before the first notable byte
-      const int n = passed ? count_bits(passed) : 0;
+      const int n = count_bits<kPopcnt>(passed);
       if (n >= spaces) {
         for (int i = 1; i < spaces; ++i) passed &= passed - 1;
         spaces = 1;

@@ -1,17 +1,106 @@
-// A run of capitals opened at a capital, decided from the sixteen bytes
+// A run of capitals opened at a capital, decided from the thirty-two bytes
 // that begin it: most runs end, or reach their fourth capital, within them.
-// What the bytes one by one would do is then done at once.
+// What the bytes one by one would do is then done at once. The same look
+// copies the bytes as printed, for the heading the run may be.
 #pragma once
 
 #include <cstdint>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "headscan/heading_bytes.h"
+#include "headscan/notable_bytes.h"
 
-constexpr int kRunAhead = 16;
+constexpr int kRunAhead = 32;
+
+// The classes of the bytes looked at, bit i for b[i].
+struct RunBytes {
+  uint32_t capitals;
+  uint32_t spaces;
+  uint32_t keeps;      // capitals, spaces and full stops: they leave a run open
+  uint32_t specials;   // form feeds and markers
+  uint32_t printable;
+};
+
+#if defined(__x86_64__)
+// Sixteen bytes: their classes into bits from `shift` on, and their copy as
+// printed at `to`.
+inline void look16(const uint8_t* b, uint8_t* to, RunBytes& r, int shift) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  // A range moved to the bottom of the signed range: one compare finds it.
+  const __m128i caps = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'A'))),
+                                      _mm_set1_epi8(static_cast<char>(-128 + 26)));
+  const __m128i text = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 0x20))),
+                                      _mm_set1_epi8(static_cast<char>(-128 + (0x7A - 0x20 + 1))));
+  const __m128i blanks = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  const __m128i stops = _mm_cmpeq_epi8(v, _mm_set1_epi8('.'));
+  const __m128i specials = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kFormFeed))),
+                                        _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kMarker))));
+  const __m128i hyphen = _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kHyphenByte)));
+  const __m128i high = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kSmallOUmlaut))),
+                                    _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kSmallOGrave))));
+  const __m128i printed = _mm_or_si128(_mm_andnot_si128(hyphen, v), _mm_and_si128(hyphen, _mm_set1_epi8('-')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), printed);
+  r.capitals |= static_cast<uint32_t>(_mm_movemask_epi8(caps)) << shift;
+  r.spaces |= static_cast<uint32_t>(_mm_movemask_epi8(blanks)) << shift;
+  r.keeps |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(caps, blanks), stops))) << shift;
+  r.specials |= static_cast<uint32_t>(_mm_movemask_epi8(specials)) << shift;
+  r.printable |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(text, high), hyphen))) << shift;
+}
+
+// The same for thirty-two bytes at once, with AVX2.
+[[gnu::target("avx2")]] inline RunBytes look32(const uint8_t* b, uint8_t* to) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+  const __m256i caps = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)),
+                                         _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(0x80 - 'A'))));
+  const __m256i text = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + (0x7A - 0x20 + 1))),
+                                         _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(0x80 - 0x20))));
+  const __m256i blanks = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '));
+  const __m256i stops = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('.'));
+  const __m256i specials = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kFormFeed))),
+                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kMarker))));
+  const __m256i hyphen = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kHyphenByte)));
+  const __m256i high = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kSmallOUmlaut))),
+                                       _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kSmallOGrave))));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(v, _mm256_set1_epi8('-'), hyphen));
+  RunBytes r;
+  r.capitals = static_cast<uint32_t>(_mm256_movemask_epi8(caps));
+  r.spaces = static_cast<uint32_t>(_mm256_movemask_epi8(blanks));
+  r.keeps = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(caps, blanks), stops)));
+  r.specials = static_cast<uint32_t>(_mm256_movemask_epi8(specials));
+  r.printable = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(text, high), hyphen)));
+  return r;
+}
+#endif
+
+// The kRunAhead bytes at b: their classes, and their copy as printed at
+// `to`, which has room for all of them. kAvx2: for the processors that
+// have it.
+template <bool kAvx2 = false>
+inline RunBytes look_ahead(const uint8_t* b, uint8_t* to) {
+#if defined(__x86_64__)
+  if constexpr (kAvx2) return look32(b, to);
+  RunBytes r{};
+  look16(b, to, r, 0);
+  look16(b + 16, to + 16, r, 16);
+  return r;
+#else
+  RunBytes r{};
+  for (int i = 0; i < kRunAhead; ++i) {
+    const uint8_t c = b[i];
+    const bool capital = c >= 'A' && c <= 'Z';
+    r.capitals |= uint32_t{capital} << i;
+    r.spaces |= uint32_t{c == ' '} << i;
+    r.keeps |= uint32_t{capital || c == ' ' || c == '.'} << i;
+    r.specials |= uint32_t{c == kFormFeed || c == kMarker} << i;
+    r.printable |= uint32_t{printable(c)} << i;
+    to[i] = c == kHyphenByte ? '-' : c;
+  }
+  return r;
+#endif
+}
 
 struct RunDecision {
   enum class What : uint8_t {
@@ -25,44 +114,29 @@ struct RunDecision {
   uint8_t spaces;  // spaces still to count once the bytes before `at` are passed
 };
 
-// The run that begins with the capital b[0]; reads kRunAhead bytes. spaces:
-// the spaces still to count before the extra line (0: none are counted).
-inline RunDecision decide_run(const uint8_t* b, uint8_t spaces) {
-  uint32_t capitals = 0, counted = 0, keeps = 0;  // bit i for b[i]
-#if defined(__x86_64__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
-  // 'A'..'Z' moved to the bottom of the signed range: one compare finds them.
-  const __m128i caps = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - 'A'))),
-                                      _mm_set1_epi8(static_cast<char>(-128 + 26)));
-  const __m128i blanks = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
-  capitals = static_cast<uint32_t>(_mm_movemask_epi8(caps));
-  counted = static_cast<uint32_t>(_mm_movemask_epi8(blanks));
-  keeps = static_cast<uint32_t>(
-      _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(caps, blanks), _mm_cmpeq_epi8(v, _mm_set1_epi8('.')))));
-#else
-  for (int i = 0; i < kRunAhead; ++i) {
-    const bool capital = b[i] >= 'A' && b[i] <= 'Z';
-    capitals |= uint32_t{capital} << i;
-    counted |= uint32_t{b[i] == ' '} << i;
-    keeps |= uint32_t{capital || b[i] == ' ' || b[i] == '.'} << i;
-  }
-#endif
+// The run that begins with the capital b[0], from the classes of its first
+// bytes. spaces: the spaces still to count before the extra line (0: none
+// are counted).
+template <bool kPopcnt = false>
+inline RunDecision decide_run(const RunBytes& r, uint8_t spaces) {
   constexpr RunDecision kOpen{RunDecision::What::Open, 0, 0};
   // The first byte that is neither a capital, a space nor a full stop.
-  const int end = __builtin_ctz(~keeps | uint32_t{1} << kRunAhead);
-  uint32_t fourth = capitals;
+  const int end = __builtin_ctzll(~uint64_t{r.keeps});
+  uint64_t fourth = r.capitals;
   for (int i = 1; i < kCapsForHeading; ++i) fourth &= fourth - 1;
-  const int at = fourth != 0 && __builtin_ctz(fourth) < end ? __builtin_ctz(fourth) : end;
-  const RunDecision::What what = at < end                                   ? RunDecision::What::Heading
-                                 : end == kRunAhead                         ? RunDecision::What::Open
-                                 : b[end] == kFormFeed || b[end] == kMarker ? RunDecision::What::Open
-                                                                            : RunDecision::What::Over;
-  if (what == RunDecision::What::Open) return kOpen;
+  const int four = __builtin_ctzll(fourth | uint64_t{1} << kRunAhead);
+  RunDecision d{RunDecision::What::Heading, static_cast<uint8_t>(four), spaces};
+  if (four >= end) {
+    // A form feed or a marker goes on the bytes one by one.
+    if (end == kRunAhead || (r.specials >> end & 1)) return kOpen;
+    d = {RunDecision::What::Over, static_cast<uint8_t>(end), spaces};
+  }
   if (spaces > 0) {
     // The closing steps of the bytes before `at` count their spaces; the
     // one that brings the count to 0 makes a move of its own.
-    for (uint32_t c = counted & ((uint32_t{1} << at) - 1); c != 0; c &= c - 1)
-      if (--spaces == 0) return kOpen;
+    const int n = count_bits<kPopcnt>(r.spaces & ((uint32_t{1} << d.at) - 1));
+    if (n >= spaces) return kOpen;
+    d.spaces = static_cast<uint8_t>(spaces - n);
   }
-  return {what, static_cast<uint8_t>(at), spaces};
+  return d;
 }

@@ -19,7 +19,7 @@ constexpr uint8_t kHeadingColumn = 5;
 // a line of its own; the column never changes.
 struct PaperPos {
   uint32_t line = kFirstHeadingLine;
-  uint8_t column = kHeadingColumn;
+  static constexpr uint8_t column = kHeadingColumn;
 };
 
 // The scan of one document, reset when it is opened and carried from block

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "applib/2_keyboard_keys/keys.h"
 #include "platform/ascii.h"
@@ -89,30 +90,47 @@ void printer_put_char(OutputLevel& app, uint8_t c);
 void printer_put_bytes(OutputLevel& app, const uint8_t* bytes, size_t n);
 // What set_position does on the printer route.
 void printer_move(OutputLevel& app, ScreenPos pos);
-// The most bytes a move on paper sends: a line end for each line of a page,
-// then the column sequence.
-constexpr size_t kMostMoveBytes = 2 * 255 + 7;
-// The bytes printer_move sends, made into out (the printer line moves on as
-// for the move itself); their count. Here, to be made in place where a
-// printed run is gathered.
-inline size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out) {
-  const uint8_t line = pos_row(pos);
-  const uint8_t at = app.output.printer_line;
+// Room for the bytes of a move on paper: a line end for each line of a
+// page, then the column sequence (at most seven bytes, stored as eight).
+constexpr size_t kMostMoveBytes = 2 * 255 + 8;
+// The column part of a move on paper, ESC & a <column> C, made once where
+// the column does not change: its bytes, eight stored at a time, and their
+// count.
+struct ColumnMove {
+  uint8_t bytes[8];
+  uint8_t size;
+};
+constexpr ColumnMove column_move(uint8_t col) {
+  ColumnMove m{{pc::kEscapeByte, '&', 'a'}, 3};
+  if (col >= 100) m.bytes[m.size++] = static_cast<uint8_t>('0' + col / 100);
+  if (col >= 10) m.bytes[m.size++] = static_cast<uint8_t>('0' + col / 10 % 10);
+  m.bytes[m.size++] = static_cast<uint8_t>('0' + col % 10);
+  m.bytes[m.size++] = 'C';
+  return m;
+}
+// The bytes of a move on paper to `line` and the column of `col` with the
+// head on line `at`, made into out; their count (none when the line is
+// higher up the page). Out has room for kMostMoveBytes, which the stores of
+// eight bytes may fill beyond the move's own.
+inline size_t move_bytes(uint8_t at, uint8_t line, const ColumnMove& col, uint8_t* out) {
   // Paper does not go back: a line higher up leaves the head where it is.
   if (at > line) return 0;
-  app.output.printer_line = line;
-  size_t n = 0;
-  for (uint8_t down = static_cast<uint8_t>(line - at); down > 0; --down, n += 2) {
-    out[n] = 0x0D;
-    out[n + 1] = 0x0A;
-  }
-  const uint8_t col = pos_col(pos);
-  out[n++] = pc::kEscapeByte;  // ESC & a <column> C
-  out[n++] = '&';
-  out[n++] = 'a';
-  if (col >= 100) out[n++] = static_cast<uint8_t>('0' + col / 100);
-  if (col >= 10) out[n++] = static_cast<uint8_t>('0' + col / 10 % 10);
-  out[n++] = static_cast<uint8_t>('0' + col % 10);
-  out[n++] = 'C';
+  static constexpr uint8_t kLineEnds[8] = {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A};
+  const size_t n = 2 * size_t{static_cast<uint8_t>(line - at)};
+  // Most moves go down a line or two: one store, whatever their count.
+  std::memcpy(out, kLineEnds, sizeof kLineEnds);
+  for (size_t i = sizeof kLineEnds; i < n; i += sizeof kLineEnds) std::memcpy(out + i, kLineEnds, sizeof kLineEnds);
+  std::memcpy(out + n, col.bytes, sizeof col.bytes);
+  return n + col.size;
+}
+// The bytes printer_move sends, made into out as move_bytes makes them, the
+// printer line moved on as for the move itself. Here, to be made in place
+// where a printed run is gathered.
+inline size_t printer_move_bytes(OutputLevel& app, uint8_t line, const ColumnMove& col, uint8_t* out) {
+  const size_t n = move_bytes(app.output.printer_line, line, col, out);
+  if (n > 0) app.output.printer_line = line;
   return n;
+}
+inline size_t printer_move_bytes(OutputLevel& app, ScreenPos pos, uint8_t* out) {
+  return printer_move_bytes(app, pos_row(pos), column_move(pos_col(pos)), out);
 }
