@@ -225,7 +225,7 @@ void scan_against_the_limit(benchmark::State& state, const Documents& d, bool wi
   setenv("TERM", "xterm-256color", 1);
   pc::Settings settings;
   settings.drives[2] = d.dir.path();
-  settings.lpt1 = to_command ? "|cat >> '" + d.printer_file + "'" : d.printer_file;
+  settings.lpt1 = pc::printer_destination(to_command ? "|cat >> '" + d.printer_file + "'" : d.printer_file);
   std::vector<double> scan_s, cat_s, cp_s, limit_s, bare_s;
   uintmax_t printed = 0;
   std::string failure;

@@ -1,6 +1,5 @@
-#include "platform/print_server.h"
+#include "platform/printer/print_server.h"
 
-#include <cups/cups.h>
 #include <errno.h>
 #include <pthread.h>
 #include <signal.h>
@@ -18,6 +17,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "platform/printer/cups_library.h"
 
 namespace pc {
 
@@ -40,15 +41,15 @@ constexpr const char* kPdf = "application/pdf";
 constexpr const char* kPclCommandSets[] = {"PCL", "PCL3", "PCL4", "PCL5", "PCL5E", "PCL5C"};
 
 struct CloseHttp {
-  void operator()(http_t* h) const { httpClose(h); }
+  const Cups* cups;
+  void operator()(http_t* h) const { cups->httpClose(h); }
 };
 using Http = std::unique_ptr<http_t, CloseHttp>;
 struct DeleteIpp {
-  void operator()(ipp_t* p) const { ippDelete(p); }
+  const Cups* cups;
+  void operator()(ipp_t* p) const { cups->ippDelete(p); }
 };
 using Ipp = std::unique_ptr<ipp_t, DeleteIpp>;
-
-std::string server_name() { return cupsServer(); }
 
 const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
@@ -90,7 +91,7 @@ int local_socket_error(const std::string& path) {
 // keeps its errors per thread: the talking thread notes them.
 class Exchange {
  public:
-  explicit Exchange(const KeepWaiting& wait) : wait_(wait) {}
+  Exchange(const Cups& cups, const KeepWaiting& wait) : cups_(cups), wait_(wait), http_(nullptr, {&cups}) {}
   Exchange(const Exchange&) = delete;
   Exchange& operator=(const Exchange&) = delete;
 
@@ -121,34 +122,31 @@ class Exchange {
     talker.join();
   }
 
-  // On the talking thread: the connection, or null with why.
-  http_t* connect(std::string& why) {
-    cupsSetPasswordCB2(no_password, nullptr);
-    http_t* h = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, &cancel_);
+  // On the talking thread: the connection, or why there is none.
+  Result<http_t*> connect() {
+    cups_.cupsSetPasswordCB2(no_password, nullptr);
+    http_t* h = cups_.httpConnect2(cups_.cupsServer(), cups_.ippPort(), nullptr, AF_UNSPEC, cups_.cupsEncryption(), 1,
+                                   kConnectMs, &cancel_);
     if (!h) {
-      if (ended()) {
-        why = failure();
-        return nullptr;
-      }
+      if (ended()) return failure();
       const int e = errno;
       const std::string server = server_name();
-      const std::string said = cupsLastErrorString() ? cupsLastErrorString() : "";
-      std::string cause = said.empty() ? std::strerror(e) : said;
+      const char* said = cups_.cupsLastErrorString();
+      std::string cause = said && *said ? said : errno_text(e);
       if (server.rfind('/', 0) == 0) {
         const int local = local_socket_error(server);
-        cause = local == 0 ? "it took the connection and then closed it" : std::strerror(local);
+        cause = local == 0 ? "it took the connection and then closed it" : errno_text(local);
         nothing_there_ = local == ENOENT || local == ECONNREFUSED;
       } else {
         nothing_there_ = e == ECONNREFUSED;
       }
-      why = "the print server " + server + " cannot be reached: " + cause;
-      return nullptr;
+      return Failure{"the print server " + server + " cannot be reached", cause};
     }
     std::lock_guard<std::mutex> lock(m_);
     http_.reset(h);
-    if (stopping_) ::shutdown(httpGetFd(h), SHUT_RDWR);
-    httpSetTimeout(h, kTickSeconds, [](http_t*, void* self) { return static_cast<Exchange*>(self)->stopping_ ? 0 : 1; },
-                   this);
+    if (stopping_) ::shutdown(cups_.httpGetFd(h), SHUT_RDWR);
+    cups_.httpSetTimeout(
+        h, kTickSeconds, [](http_t*, void* self) { return static_cast<Exchange*>(self)->stopping_ ? 0 : 1; }, this);
     return h;
   }
   // The server has taken more: its answer's time starts again.
@@ -157,26 +155,35 @@ class Exchange {
     deadline_ = Clock::now() + std::chrono::seconds(kAnswerSeconds);
   }
   // Why the last request on the connection failed, on the talking thread.
-  std::string failure() const {
+  std::string cause() const {
     if (gave_up_) return "the program was ended before the print server " + server_name() + " answered";
     if (timed_out_)
       return "the print server " + server_name() + " did not answer within " + std::to_string(kAnswerSeconds) +
              " seconds";
-    const http_status_t status = http_ ? httpGetStatus(http_.get()) : HTTP_STATUS_ERROR;
-    const ipp_status_t ipp = cupsLastError();
-    const char* said = cupsLastErrorString();
-    const char* type = http_ ? httpGetField(http_.get(), HTTP_FIELD_CONTENT_TYPE) : nullptr;
+    const http_status_t status = http_ ? cups_.httpGetStatus(http_.get()) : HTTP_STATUS_ERROR;
+    const ipp_status_t ipp = cups_.cupsLastError();
+    const char* said = cups_.cupsLastErrorString();
+    const char* type = http_ ? cups_.httpGetField(http_.get(), HTTP_FIELD_CONTENT_TYPE) : nullptr;
     if (type && *type && strncasecmp(type, "application/ipp", 15) != 0)
       return "the print server " + server_name() + " gave an answer that is not IPP (" + type + ")";
     if (status != HTTP_STATUS_OK && status != HTTP_STATUS_ERROR && status != HTTP_STATUS_CONTINUE)
       return "the print server " + server_name() + " answered HTTP " + std::to_string(status) + " (" +
-             httpStatus(status) + ")";
+             cups_.httpStatus(status) + ")";
     // libcups says strerror(0), or an errno left from before, for a
     // connection that ended without an answer.
     if (ipp >= IPP_STATUS_ERROR_INTERNAL && status == HTTP_STATUS_ERROR)
       return "the print server " + server_name() + " closed the connection without an answer";
-    return said && *said ? said : ippErrorString(ipp);
+    return said && *said ? said : cups_.ippErrorString(ipp);
   }
+  // The request `what` failed ("the print queue RAW cannot be used").
+  Failure failed(std::string what) const { return {std::move(what), cause()}; }
+  // The connection's own failure: a program that gave up, a server out of
+  // time.
+  Failure failure() const { return {cause(), {}}; }
+  // Whether the last request was refused or had no answer.
+  bool refused(ipp_t* answer) const { return !answer || cups_.cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
+  const Cups& cups() const { return cups_; }
+  std::string server_name() const { return cups_.cupsServer(); }
   bool ended() const { return timed_out_ || gave_up_; }
   bool nothing_there() const { return nothing_there_; }
 
@@ -206,10 +213,11 @@ class Exchange {
   void stop_locked() {
     stopping_ = true;
     cancel_ = 1;
-    if (http_) ::shutdown(httpGetFd(http_.get()), SHUT_RDWR);
+    if (http_) ::shutdown(cups_.httpGetFd(http_.get()), SHUT_RDWR);
   }
 
   IgnoreSigpipe quiet_;
+  const Cups& cups_;
   const KeepWaiting& wait_;
   std::mutex m_;
   std::condition_variable done_cv_;
@@ -224,27 +232,26 @@ class Exchange {
   bool nothing_there_ = false;  // the talking thread's
 };
 
-std::string printer_uri(const std::string& name) {
+
+std::string printer_uri(const Cups& cups, const std::string& name) {
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   name.c_str());
+  cups.httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", cups.ippPort(),
+                        "/printers/%s", name.c_str());
   return uri;
 }
 
 // The URI's path, as the request line carries it (encoded).
-std::string printer_resource(const std::string& uri) {
+std::string printer_resource(const Cups& cups, const std::string& uri) {
   char scheme[32], user[256], host[256], resource[HTTP_MAX_URI];
   int port = 0;
-  httpSeparateURI(HTTP_URI_CODING_NONE, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
-                  &port, resource, sizeof resource);
+  cups.httpSeparateURI(HTTP_URI_CODING_NONE, uri.c_str(), scheme, sizeof scheme, user, sizeof user, host, sizeof host,
+                       &port, resource, sizeof resource);
   return resource;
 }
 
-bool refused(ipp_t* answer) { return !answer || cupsLastError() > IPP_STATUS_OK_CONFLICTING; }
-
-bool has_value(ipp_attribute_t* a, const char* value) {
-  for (int i = 0; a && i < ippGetCount(a); ++i) {
-    const char* v = ippGetString(a, i, nullptr);
+bool has_value(const Cups& cups, ipp_attribute_t* a, const char* value) {
+  for (int i = 0; a && i < cups.ippGetCount(a); ++i) {
+    const char* v = cups.ippGetString(a, i, nullptr);
     if (v && strcasecmp(v, value) == 0) return true;
   }
   return false;
@@ -253,13 +260,15 @@ bool has_value(ipp_attribute_t* a, const char* value) {
 // Hundredths of a millimetre, as IPP gives media, in points.
 double points(int hundredths_mm) { return hundredths_mm * 72.0 / 2540.0; }
 
-std::optional<QueueMedia> default_media(ipp_t* answer) {
-  ipp_t* col = ippGetCollection(ippFindAttribute(answer, "media-col-default", IPP_TAG_BEGIN_COLLECTION), 0);
-  ipp_t* size = col ? ippGetCollection(ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION), 0) : nullptr;
+std::optional<QueueMedia> default_media(const Cups& cups, ipp_t* answer) {
+  ipp_t* col =
+      cups.ippGetCollection(cups.ippFindAttribute(answer, "media-col-default", IPP_TAG_BEGIN_COLLECTION), 0);
+  ipp_t* size =
+      col ? cups.ippGetCollection(cups.ippFindAttribute(col, "media-size", IPP_TAG_BEGIN_COLLECTION), 0) : nullptr;
   if (!size) return std::nullopt;
-  const auto value = [](ipp_t* c, const char* name) {
-    ipp_attribute_t* a = ippFindAttribute(c, name, IPP_TAG_INTEGER);
-    return a ? ippGetInteger(a, 0) : -1;
+  const auto value = [&cups](ipp_t* c, const char* name) {
+    ipp_attribute_t* a = cups.ippFindAttribute(c, name, IPP_TAG_INTEGER);
+    return a ? cups.ippGetInteger(a, 0) : -1;
   };
   QueueMedia m;
   const int x = value(size, "x-dimension"), y = value(size, "y-dimension");
@@ -270,19 +279,55 @@ std::optional<QueueMedia> default_media(ipp_t* answer) {
                          value(col, "media-top-margin"), value(col, "media-bottom-margin")};
   double* sides[] = {&m.left, &m.right, &m.top, &m.bottom};
   for (int i = 0; i < 4; ++i) *sides[i] = margins[i] > 0 ? points(margins[i]) : 0;
-  const char* name = ippGetString(ippFindAttribute(answer, "media-default", IPP_TAG_ZERO), 0, nullptr);
+  const char* name = cups.ippGetString(cups.ippFindAttribute(answer, "media-default", IPP_TAG_ZERO), 0, nullptr);
   m.name = name ? name : "";
   return m;
 }
 
-}  // namespace
-
-bool good_queue_name(const std::string& name) {
-  if (name.empty() || name.size() > 127) return false;
-  for (const unsigned char c : name)
-    if (c <= 0x20 || c == 0x7F || std::strchr("/#?\\'\"", c)) return false;
-  return true;
+// What the queue's attributes say it takes.
+QueueTraits traits_of(const Cups& cups, ipp_t* answer) {
+  ipp_attribute_t* formats = cups.ippFindAttribute(answer, "document-format-supported", IPP_TAG_MIMETYPE);
+  const char* model =
+      cups.ippGetString(cups.ippFindAttribute(answer, "printer-make-and-model", IPP_TAG_TEXT), 0, nullptr);
+  const char* device_id =
+      cups.ippGetString(cups.ippFindAttribute(answer, "printer-device-id", IPP_TAG_TEXT), 0, nullptr);
+  QueueTraits traits;
+  // A queue without a driver passes the bytes to the printer as they are;
+  // so does one whose printer speaks PCL: it prints the page as the
+  // program made it, in its own font, as on LPT1.
+  if (model && std::strcmp(model, "Local Raw Printer") == 0) {
+    traits.format = kRaw;
+  } else if (has_value(cups, formats, kPcl)) {
+    traits.format = kPcl;
+  } else if (device_id && speaks_pcl(device_id) && has_value(cups, formats, kRaw)) {
+    traits.format = kRaw;
+  } else {
+    traits.format = kPdf;
+  }
+  traits.pdf = traits.format == kPdf;
+  if (cups.ippGetInteger(cups.ippFindAttribute(answer, "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED) {
+    const char* message =
+        cups.ippGetString(cups.ippFindAttribute(answer, "printer-state-message", IPP_TAG_TEXT), 0, nullptr);
+    traits.stopped = message && *message ? message : "stopped";
+  }
+  traits.media = default_media(cups, answer);
+  return traits;
 }
+
+// Runs talk(exchange) to its end on a connection of its own; the answer
+// is what talk gives, or why there was none. Nothing is asked when
+// libcups cannot be loaded.
+template <class T, class Talk>
+Result<T> exchange(const KeepWaiting& wait, Talk talk) {
+  const Result<const Cups*> cups = cups_library();
+  if (!cups) return cups.failure();
+  Exchange server(**cups, wait);
+  std::optional<Result<T>> answer;
+  server.run([&] { answer.emplace(talk(server)); });
+  return answer ? std::move(*answer) : Result<T>(server.failure());
+}
+
+}  // namespace
 
 bool speaks_pcl(const std::string& device_id) {
   for (size_t at = 0; at < device_id.size();) {
@@ -308,113 +353,79 @@ bool speaks_pcl(const std::string& device_id) {
   return false;
 }
 
-std::string default_print_queue(const KeepWaiting& wait, std::string& why, bool& no_server) {
-  Exchange server(wait);
-  std::string name;
-  server.run([&] {
-    http_t* http = server.connect(why);
-    if (!http) return;
-    const char* found = cupsGetDefault2(http);
-    if (found && *found) {
-      name = found;
-    } else if (server.ended() ||
-               (cupsLastError() > IPP_STATUS_OK_CONFLICTING && cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND)) {
-      why = "the default print queue could not be looked up: " + server.failure();
-    } else {
-      why = "there is no default print queue (set LPDEST or PRINTER, or name the queue: LPT1=cups:QUEUE)";
+DefaultQueue default_print_queue(const KeepWaiting& wait) {
+  bool no_server = false;
+  Result<std::string> name = exchange<std::string>(wait, [&no_server](Exchange& server) -> Result<std::string> {
+    const Result<http_t*> http = server.connect();
+    if (!http) {
+      no_server = server.nothing_there();
+      return http.failure();
     }
+    const Cups& cups = server.cups();
+    const char* found = cups.cupsGetDefault2(*http);
+    if (found && *found) return std::string(found);
+    if (server.ended() ||
+        (cups.cupsLastError() > IPP_STATUS_OK_CONFLICTING && cups.cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND))
+      return server.failed("the default print queue could not be looked up");
+    return Failure{"there is no default print queue (set LPDEST or PRINTER, or name the queue: LPT1=cups:QUEUE)", {}};
   });
-  no_server = name.empty() && server.nothing_there();
-  return name;
+  return {std::move(name), no_server};
 }
 
-bool ask_print_queue(const std::string& name, const KeepWaiting& wait, QueueTraits& traits, std::string& why) {
-  Exchange server(wait);
-  Ipp answer;
-  server.run([&] {
-    http_t* http = server.connect(why);
-    if (!http) return;
-    Ipp request(ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES));
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printer_uri(name).c_str());
+Result<QueueTraits> ask_print_queue(const std::string& name, const KeepWaiting& wait) {
+  return exchange<QueueTraits>(wait, [&name](Exchange& server) -> Result<QueueTraits> {
+    const Result<http_t*> http = server.connect();
+    if (!http) return http.failure();
+    const Cups& cups = server.cups();
+    Ipp request(cups.ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES), {&cups});
+    cups.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                      printer_uri(cups, name).c_str());
     static const char* const wanted[] = {"document-format-supported", "printer-make-and-model", "printer-state",
                                          "printer-state-message",     "printer-device-id",      "media-col-default",
                                          "media-default"};
-    ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(std::size(wanted)), nullptr, wanted);
+    cups.ippAddStrings(request.get(), IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                       static_cast<int>(std::size(wanted)), nullptr, wanted);
     // cupsDoRequest frees the request.
-    answer.reset(cupsDoRequest(http, request.release(), "/"));
-    if (refused(answer.get())) {
-      why = "the print queue " + name + " cannot be used: " + server.failure();
-      answer.reset();
-    }
+    const Ipp answer(cups.cupsDoRequest(*http, request.release(), "/"), {&cups});
+    if (server.refused(answer.get())) return server.failed("the print queue " + name + " cannot be used");
+    return traits_of(cups, answer.get());
   });
-  if (!answer) return false;
-  ipp_attribute_t* formats = ippFindAttribute(answer.get(), "document-format-supported", IPP_TAG_MIMETYPE);
-  const char* model = ippGetString(ippFindAttribute(answer.get(), "printer-make-and-model", IPP_TAG_TEXT), 0, nullptr);
-  const char* device_id = ippGetString(ippFindAttribute(answer.get(), "printer-device-id", IPP_TAG_TEXT), 0, nullptr);
-  // A queue without a driver passes the bytes to the printer as they are;
-  // so does one whose printer speaks PCL: it prints the page as the
-  // program made it, in its own font, as on LPT1.
-  if (model && std::strcmp(model, "Local Raw Printer") == 0) {
-    traits.format = kRaw;
-  } else if (has_value(formats, kPcl)) {
-    traits.format = kPcl;
-  } else if (device_id && speaks_pcl(device_id) && has_value(formats, kRaw)) {
-    traits.format = kRaw;
-  } else {
-    traits.format = kPdf;
-  }
-  traits.pdf = traits.format == kPdf;
-  traits.stopped.clear();
-  if (ippGetInteger(ippFindAttribute(answer.get(), "printer-state", IPP_TAG_ENUM), 0) == IPP_PSTATE_STOPPED) {
-    const char* message =
-        ippGetString(ippFindAttribute(answer.get(), "printer-state-message", IPP_TAG_TEXT), 0, nullptr);
-    traits.stopped = message && *message ? message : "stopped";
-  }
-  traits.media = default_media(answer.get());
-  return true;
 }
 
-bool print_job(const std::string& queue, const std::string& title, const char* format, int fd, long length,
-               const KeepWaiting& wait, int* job, std::string& why) {
-  Exchange server(wait);
-  bool sent = false;
-  server.run([&] {
-    http_t* http = server.connect(why);
-    if (!http) return;
-    const std::string uri = printer_uri(queue);
-    const std::string resource = printer_resource(uri);
-    Ipp request(ippNewRequest(IPP_OP_PRINT_JOB));
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
-    ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
-    http_status_t status = cupsSendRequest(http, request.get(), resource.c_str(), CUPS_LENGTH_VARIABLE);
+Result<int> print_job(const std::string& queue, const std::string& title, const char* format, int fd, long length,
+                      const KeepWaiting& wait) {
+  return exchange<int>(wait, [&](Exchange& server) -> Result<int> {
+    const Result<http_t*> http = server.connect();
+    if (!http) return http.failure();
+    const Cups& cups = server.cups();
+    const std::string uri = printer_uri(cups, queue);
+    const std::string resource = printer_resource(cups, uri);
+    Ipp request(cups.ippNewRequest(IPP_OP_PRINT_JOB), {&cups});
+    cups.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    cups.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                      cups.cupsUser());
+    cups.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+    cups.ippAddString(request.get(), IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, format);
+    http_status_t status = cups.cupsSendRequest(*http, request.get(), resource.c_str(), CUPS_LENGTH_VARIABLE);
     std::vector<char> chunk(kChunk);
     for (long done = 0; status == HTTP_STATUS_CONTINUE && done < length;) {
       const size_t want = static_cast<size_t>(std::min<long>(length - done, static_cast<long>(chunk.size())));
       const ssize_t got = pread(fd, chunk.data(), want, done);
       if (got <= 0) {
         if (got < 0 && errno == EINTR) continue;
-        why = "the printer output for the print queue " + queue + " cannot be read back: " +
-              (got < 0 ? std::strerror(errno) : "it is shorter than was written");
-        return;
+        return Failure{"the printer output for the print queue " + queue + " cannot be read back",
+                       got < 0 ? errno_text(errno) : "it is shorter than was written"};
       }
       server.progress();
-      status = cupsWriteRequestData(http, chunk.data(), static_cast<size_t>(got));
+      status = cups.cupsWriteRequestData(*http, chunk.data(), static_cast<size_t>(got));
       done += got;
     }
     // A refusal can come before all is written: the answer says why.
     server.progress();
-    Ipp answer(cupsGetResponse(http, resource.c_str()));
-    if (refused(answer.get())) {
-      why = "the print queue " + queue + " did not take a job: " + server.failure();
-      return;
-    }
-    *job = ippGetInteger(ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER), 0);
-    sent = true;
+    const Ipp answer(cups.cupsGetResponse(*http, resource.c_str()), {&cups});
+    if (server.refused(answer.get())) return server.failed("the print queue " + queue + " did not take a job");
+    return cups.ippGetInteger(cups.ippFindAttribute(answer.get(), "job-id", IPP_TAG_INTEGER), 0);
   });
-  return sent;
 }
 
 }  // namespace pc
