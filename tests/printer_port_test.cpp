@@ -216,6 +216,23 @@ TEST_F(PrinterPortTest, ADestinationThatCannotBeOpenedSendsThePagesHome) {
   EXPECT_EQ(port.finish(), "");
 }
 
+TEST_F(PrinterPortTest, APrinterThatIsNotThereIsNotMadeAFile) {
+  // A USB printer that is not plugged in has no device node: the pages go
+  // home, and no file stands in /dev for the printer (to be taken for it
+  // by the next run).
+  const std::string absent = "/dev/tollbrook-test-lp" + std::to_string(getpid());
+  {
+    pc::PrinterPort port(setting(absent));
+    put_all(port, "PAGE\f");
+    EXPECT_EQ(port.finish(), "LPT1: cannot open " + absent + ": No such file or directory\n" +
+                                 "LPT1: the printer output (5 bytes) was appended to " + home_file().string() +
+                                 " instead\n");
+  }
+  EXPECT_FALSE(fs::exists(absent));
+  fs::remove(absent);
+  EXPECT_EQ(file_text(home_file()), "PAGE\f");
+}
+
 TEST_F(PrinterPortTest, WhatNobodyAskedForIsSaidOnStderrAtTheEnd) {
   const std::string bad = (dir_ / "no-such-dir" / "lp").string();
   testing::internal::CaptureStderr();

@@ -264,8 +264,10 @@ std::string pages_from(size_t first, size_t last) {
 int print_stream(const Options& o) {
   const bool from_stdin = !o.file || std::strcmp(o.file, "-") == 0;
   const std::string in_label = from_stdin ? "standard input" : pc::visible_text(o.file);
-  std::FILE* in = from_stdin ? stdin : std::fopen(o.file, "rb");
-  if (!in) return failed("cannot open " + in_label + ": " + std::strerror(errno));
+  // Read as it comes: a page that has come is printed while the rest is
+  // still being written.
+  const int in = from_stdin ? STDIN_FILENO : ::open(o.file, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failed("cannot open " + in_label + ": " + std::strerror(errno));
   const char* slash = from_stdin ? nullptr : std::strrchr(o.file, '/');
   const std::string document = from_stdin ? "" : slash ? slash + 1 : o.file;
   const pc::KeepWaiting no_wait;
@@ -285,8 +287,11 @@ int print_stream(const Options& o) {
   if (!printing) refused = 1;
   const auto job = [&] { return pc::job_name("pclview", document, page, page); };
   std::vector<uint8_t> chunk(kChunk);
-  size_t n;
-  while ((n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+  ssize_t got;
+  while ((got = ::read(in, chunk.data(), chunk.size())) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    const size_t n = static_cast<size_t>(got);
     for (size_t at = 0; at < n;) {
       const void* ff = std::memchr(chunk.data() + at, kFormFeed, n - at);
       const size_t end = ff ? static_cast<size_t>(static_cast<const uint8_t*>(ff) - chunk.data()) + 1 : n;
@@ -299,8 +304,8 @@ int print_stream(const Options& o) {
       at = end;
     }
   }
-  const int read_errno = std::ferror(in) ? errno : 0;
-  if (!from_stdin) std::fclose(in);
+  const int read_errno = got < 0 ? errno : 0;
+  if (!from_stdin) ::close(in);
   if (read_errno != 0) return failed("cannot read " + in_label + ": " + std::strerror(read_errno));
   const size_t last = in_page ? page : page - 1;
   if (printing && in_page) {
