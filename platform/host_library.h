@@ -2,8 +2,8 @@
 // program starts: the printing libraries (libcups, cairo, fontconfig,
 // libpaper) cost a program that never prints nothing. Each user keeps a
 // table of the library's functions, typed from the library's own header
-// (decltype(&cupsDoRequest)), filled once by load_functions(). A library
-// is never closed: its functions stay in use until the process ends.
+// (decltype(&cupsDoRequest)), filled once by load_table(). A library is
+// never closed: its functions stay in use until the process ends.
 #pragma once
 
 #include <string>
@@ -39,18 +39,28 @@ class HostLibrary {
   std::string missing_;
 };
 
-// Opens `file` and has fill(HostLibrary&) take the functions it needs:
-// done, or why the library or one of them is not there.
-template <class Fill>
-Done load_functions(const char* file, std::string need, Fill fill) {
+// Opens `file` and has fill(lib, table) take the functions it needs into
+// the table: the table, or why the library or one of its functions is not
+// there.
+template <class Table, class Fill>
+Result<Table> load_table(Table table, const char* file, std::string need, Fill fill) {
   Result<HostLibrary> lib = HostLibrary::open(file, std::move(need));
   if (!lib) return lib.failure();
-  fill(*lib);
-  return lib->complete();
+  fill(*lib, table);
+  if (const Done found = lib->complete(); !found) return found.failure();
+  return table;
 }
 
-// In a fill of a table named `table` from a HostLibrary named `lib`: takes
-// the function `name` into the field of its name, for the tables' lists.
+// A table loaded once for the process (in a function-local static, as the
+// loader keeps the library): its address, or why it could not be loaded.
+template <class Table>
+Result<const Table*> kept_table(const Result<Table>& loaded) {
+  if (!loaded) return loaded.failure();
+  return &*loaded;
+}
+
+// In a fill(lib, table): takes the function `name` into the field of its
+// name, for the tables' lists of functions.
 #define PC_HOST_FUNCTION(name) table.name = lib.function<decltype(table.name)>(#name);
 
 }  // namespace pc

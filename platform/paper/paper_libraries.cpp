@@ -6,38 +6,28 @@ namespace pc {
 
 namespace {
 
+// cairo, and then fontconfig, into the one table.
 Result<Drawing> load_drawing() {
-  Drawing table;
-  Done loaded = load_functions("libcairo.so.2", "PDF pages need libcairo2",
-                               [&table](HostLibrary& lib) { PC_DRAWING_FUNCTIONS(PC_HOST_FUNCTION) });
-  if (loaded)
-    loaded = load_functions("libfontconfig.so.1", "PDF pages need libfontconfig1",
-                            [&table](HostLibrary& lib) { PC_FONT_FUNCTIONS(PC_HOST_FUNCTION) });
-  if (!loaded) return loaded.failure();
-  return table;
-}
-
-Result<PaperSizes> load_paper_sizes() {
-  PaperSizes table;
-  const Done loaded = load_functions("libpaper.so.1", "paper sizes need libpaper1",
-                                     [&table](HostLibrary& lib) { PC_PAPER_FUNCTIONS(PC_HOST_FUNCTION) });
-  if (!loaded) return loaded.failure();
-  return table;
+  const Result<Drawing> cairo =
+      load_table(Drawing{}, "libcairo.so.2", "PDF pages need libcairo2",
+                 [](HostLibrary& lib, Drawing& table) { PC_DRAWING_FUNCTIONS(PC_HOST_FUNCTION) });
+  if (!cairo) return cairo;
+  return load_table(*cairo, "libfontconfig.so.1", "PDF pages need libfontconfig1",
+                    [](HostLibrary& lib, Drawing& table) { PC_FONT_FUNCTIONS(PC_HOST_FUNCTION) });
 }
 
 }  // namespace
 
-// Each loaded once for the process, as the loader keeps it.
 Result<const Drawing*> drawing_library() {
   static const Result<Drawing> loaded = load_drawing();
-  if (!loaded) return loaded.failure();
-  return &*loaded;
+  return kept_table(loaded);
 }
 
 Result<const PaperSizes*> paper_library() {
-  static const Result<PaperSizes> loaded = load_paper_sizes();
-  if (!loaded) return loaded.failure();
-  return &*loaded;
+  static const Result<PaperSizes> loaded =
+      load_table(PaperSizes{}, "libpaper.so.1", "paper sizes need libpaper1",
+                 [](HostLibrary& lib, PaperSizes& table) { PC_PAPER_FUNCTIONS(PC_HOST_FUNCTION) });
+  return kept_table(loaded);
 }
 
 }  // namespace pc
