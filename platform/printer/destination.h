@@ -69,8 +69,9 @@ class Destination {
   // `title`.
   virtual Taken take(const uint8_t* bytes, size_t n, const std::string& title, const KeepWaiting& wait) = 0;
   // The end of the printing: what it holds goes out (a queue's last job
-  // named `title`), and it is closed. Also after a failure, which it does
-  // not say again. Done, or what went wrong.
+  // named `title`), and it is closed: done, or what went wrong. Also after
+  // a failure: a command is still waited for, and its failure then says
+  // how it ended too; the others have nothing more to say.
   virtual Done end(const std::string& title, const KeepWaiting& wait) = 0;
   // After a failure: hands to `keep` every byte it was given that it
   // cannot vouch for, and holds none afterwards.

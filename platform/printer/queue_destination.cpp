@@ -88,7 +88,7 @@ Taken QueueDestination::take(const uint8_t* data, size_t n, const std::string& t
   }
   failed_ = !done;
   Taken taken;
-  taken.reached = n;
+  taken.reached = done ? n : 0;  // a failure gives it all back
   taken.done = std::move(done);
   return taken;
 }

@@ -1,19 +1,16 @@
 #!/usr/bin/env bash
 # The programs start without the printing libraries: ldd of each lists only
-# the C and C++ runtime, libm, libgcc and ncursesw/tinfo (and, in a
-# sanitizer build, what the sanitizer's runtime needs). libcups, cairo,
+# the C and C++ runtime, libm, libgcc and ncursesw/tinfo (a sanitizer's
+# runtime is linked in statically). libcups, cairo,
 # fontconfig and libpaper are loaded when a page first needs them
 # (platform/host_library.h), so that a change to the link cannot bring
 # them, and the 50 libraries they bring, back to every start unseen.
-# Usage: programs_link_test.sh SANITIZED(0|1) PROGRAM...
+# Usage: programs_link_test.sh PROGRAM...
 set -u
-sanitized=${1:?usage: programs_link_test.sh SANITIZED PROGRAM...}
-shift
+[ $# -gt 0 ] || { echo "usage: programs_link_test.sh PROGRAM..." >&2; exit 2; }
 . "$(dirname "$0")/../terminal/tmux_lib.sh"
 
 allowed='^(linux-vdso\.so\.1|/lib(64)?/ld-linux[^ ]*\.so\.[0-9]+|libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libncursesw\.so\.6|libtinfo\.so\.6)$'
-# The runtime that clang's sanitizers link in statically needs these.
-[ "$sanitized" = 1 ] && allowed="${allowed%)\$}|libdl\.so\.2|librt\.so\.1|libpthread\.so\.0|libresolv\.so\.2)\$"
 for program in "$@"; do
   name=$(basename "$program")
   libraries=$(ldd "$program" | awk '{print $1}')
