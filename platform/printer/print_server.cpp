@@ -1,6 +1,8 @@
 #include "platform/printer/print_server.h"
 
 #include <errno.h>
+#include <netdb.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <strings.h>
@@ -14,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -54,19 +57,52 @@ using Ipp = std::unique_ptr<ipp_t, DeleteIpp>;
 
 const char* no_password(const char*, http_t*, const char*, const char*, void*) { return nullptr; }
 
-// Why nothing answers at a local socket: what connecting to it says (libcups
-// says "Host is down" for every failure); 0 when it does answer.
-int local_socket_error(const std::string& path) {
-  sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) return ENAMETOOLONG;
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return errno;
-  const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-  const int e = r == 0 ? 0 : errno;
-  ::close(fd);
-  return e;
+// Why nothing answers at the server's address (libcups says "Host is down"
+// for every failure to connect): what connecting to it says, given a
+// second at most; no error when it answers, or is only slow to.
+struct Unreachable {
+  int error = 0;    // errno
+  std::string why;  // in words
+};
+
+Unreachable unreachable(int e) { return {e, e == 0 ? "" : errno_text(e)}; }
+
+Unreachable connect_error(const std::string& server, int port) {
+  if (server.rfind('/', 0) == 0) {
+    sockaddr_un addr{};
+    if (server.size() >= sizeof addr.sun_path) return unreachable(ENAMETOOLONG);
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, server.c_str(), server.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return unreachable(errno);
+    const int r = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    const int e = r == 0 ? 0 : errno;
+    ::close(fd);
+    return unreachable(e);
+  }
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (const int r = getaddrinfo(server.c_str(), std::to_string(port).c_str(), &hints, &found); r != 0 || !found)
+    return {EHOSTUNREACH, r == 0 ? "it has no address" : gai_strerror(r)};
+  int e = 0;
+  for (const addrinfo* a = found; a; a = a->ai_next) {
+    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) {
+      e = errno;
+      continue;
+    }
+    e = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
+    if (e == EINPROGRESS) {
+      pollfd p{fd, POLLOUT, 0};
+      socklen_t len = sizeof e;
+      e = poll(&p, 1, 1000) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &e, &len) == 0 ? e : 0;
+    }
+    ::close(fd);
+    if (e == 0) break;
+  }
+  freeaddrinfo(found);
+  return unreachable(e);
 }
 
 // One call's connection to the server. Its requests run on a thread of
@@ -120,12 +156,11 @@ class Exchange {
       const std::string server = server_name();
       const char* said = cups_.cupsLastErrorString();
       std::string cause = said && *said ? said : errno_text(e);
-      if (server.rfind('/', 0) == 0) {
-        const int local = local_socket_error(server);
-        cause = local == 0 ? "it took the connection and then closed it" : errno_text(local);
-        nothing_there_ = local == ENOENT || local == ECONNREFUSED;
-      } else {
-        nothing_there_ = e == ECONNREFUSED;
+      if (const Unreachable there = connect_error(server, cups_.ippPort()); there.error != 0) {
+        cause = there.why;
+        nothing_there_ = there.error == ENOENT || there.error == ECONNREFUSED;
+      } else if (server.rfind('/', 0) == 0) {
+        cause = "it took the connection and then closed it";
       }
       return Failure{"the print server " + server + " cannot be reached", cause};
     }
