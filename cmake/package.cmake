@@ -2,8 +2,9 @@
 #   cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 #   cmake --build build/release && (cd build/release && cpack -G DEB)
 # Depends is worked out by dpkg-shlibdeps from the installed binaries, and
-# names the font they draw PDFs with; the programs are built with Debian's
-# flags (cmake/debian_flags.cmake). There is no licence yet, and so no
+# names the printing libraries, which the programs load when a page first
+# needs them and so do not link, and the font they draw PDFs with; the
+# programs are built with Debian's flags (cmake/debian_flags.cmake). There is no licence yet, and so no
 # copyright file.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
@@ -36,8 +37,13 @@ menus shows and builds the basic files that hold the menus.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beyond the libraries: the font of the PDF that a print queue gets.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# Beyond the libraries the programs link: those they load at the first job
+# for a print queue (libcups2) or page drawn as a PDF (libcairo2,
+# libfontconfig1, libpaper1; platform/host_library.h), at the versions
+# dpkg-shlibdeps said when they were linked; and the font of the PDF that a
+# print queue gets.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libcups2 (>= 1.7.0), libcairo2 (>= 1.15.8), libfontconfig1 (>= 2.12.6), libpaper1, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, ncurses-term")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

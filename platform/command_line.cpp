@@ -62,6 +62,7 @@ Result<Given> given_at(std::span<const Option> all, int argc, char** argv, int i
     if (attached) return Failure{"option '" + shown + "' takes no value"};
     return Given{option, {}, 1};
   }
+  if (option->value_optional) return Given{option, attached.value_or(arg.substr(arg.size())), 1};
   if (attached && !attached->empty()) return Given{option, *attached, 1};
   if (attached || i + 1 >= argc || *argv[i + 1] == '\0') return Failure{"option '" + shown + "' needs a value"};
   return Given{option, argv[i + 1], 2};
@@ -85,7 +86,7 @@ std::string usage_text(const ProgramLine& program) {
 std::string option_label(const Option& o) {
   std::string label = o.letter != 0 ? std::string("-") + o.letter + ", " : "    ";
   label += "--" + std::string(o.name);
-  if (!o.value.empty()) label += "=" + std::string(o.value);
+  if (!o.value.empty()) label += (o.value_optional ? "[=" : "=") + std::string(o.value) + (o.value_optional ? "]" : "");
   return label;
 }
 

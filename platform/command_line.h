@@ -4,7 +4,8 @@
 //
 // An option is --NAME, or a prefix of it that no other option shares; one
 // with a letter is -L too. One that takes a value takes it as --NAME VALUE,
-// --NAME=VALUE, -L VALUE or -LVALUE, never empty. Options and operands may
+// --NAME=VALUE, -L VALUE or -LVALUE, never empty (unless the value may be
+// left out). Options and operands may
 // come in any order; "--" ends the options, and "-" is an operand. --help
 // and --version stand alone.
 #pragma once
@@ -29,6 +30,9 @@ struct Option {
   // argument, its what said on standard error. A value (and an operand)
   // runs to the end of its argument: its data() ends with argv's NUL.
   std::function<Done(std::string_view value)> take;
+  // The value may be left out: --NAME alone takes an empty one, and a value
+  // given comes in the same argument (--NAME=VALUE, -LVALUE).
+  bool value_optional = false;
 };
 
 // A program as its command line shows it.

@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 #include <vector>
 
 namespace pc {
 
-int open_scratch_file(std::string& why) {
+Result<int> open_scratch_file() {
   std::vector<std::string> dirs;
   if (const char* t = std::getenv("TMPDIR"); t && *t) dirs.emplace_back(t);
   dirs.emplace_back("/tmp");
@@ -26,8 +26,7 @@ int open_scratch_file(std::string& why) {
     }
     e = errno;
   }
-  why = "cannot make a scratch file in " + dirs.back() + ": " + std::strerror(e);
-  return -1;
+  return Failure::of_errno("cannot make a scratch file in " + dirs.back(), e);
 }
 
 }  // namespace pc

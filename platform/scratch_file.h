@@ -2,13 +2,13 @@
 // without holding them in memory: in $TMPDIR, or /tmp.
 #pragma once
 
-#include <string>
+#include "platform/failure.h"
 
 namespace pc {
 
 // Its descriptor, open for reading and writing, unlinked from the start
-// where the file system allows it, otherwise as soon as it is made; -1,
-// with why, when none can be made.
-int open_scratch_file(std::string& why);
+// where the file system allows it, otherwise as soon as it is made; why
+// not, when none can be made.
+Result<int> open_scratch_file();
 
 }  // namespace pc

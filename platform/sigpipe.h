@@ -3,7 +3,7 @@
 // instead of ending the program by SIGPIPE before its terminal is handed
 // back. Set for the whole process by the first writer to such a
 // destination, and kept; a command the program starts gets SIGPIPE back
-// (print_command.cpp).
+// (platform/printer/command_destination.cpp).
 #pragma once
 
 namespace pc {

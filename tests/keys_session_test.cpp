@@ -230,7 +230,7 @@ TEST(KeysSession, CountsTheBellsAndTellsTheKeysLeftOver) {
   put_file(drive / "XDAT3.TXT", input);
   pc::Settings settings;
   settings.drives['C' - 'A'] = drive.path();
-  settings.lpt1 = drive / "lpt1";
+  settings.lpt1 = pc::printer_destination(drive / "lpt1");
   // A start offset beyond the end: the bell, and the program ends.
   const std::string keys = "\"3\" Enter \"9999\" Enter Enter Enter";
   pc::KeysMachine machine(settings, *pc::parse_key_file(keys));

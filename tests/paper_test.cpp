@@ -12,7 +12,7 @@
 #include "platform/paper/paper_size.h"
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/sheet_text.h"
-#include "platform/print_server.h"
+#include "platform/printer/print_server.h"
 #include "platform/scripted.h"
 
 namespace {
@@ -205,9 +205,12 @@ TEST(Paper, AQueuesPaperMustHoldASheet) {
   EXPECT_FALSE(pc::queue_paper("all margin", 595, 842, 590, 0, 0, 0));
   EXPECT_FALSE(pc::queue_paper("no line", 595, 40, 0, 0, 0, 0));
   EXPECT_FALSE(pc::queue_paper("nan", 595, 842, std::nan(""), 0, 0, 0));
-  ASSERT_TRUE(pc::named_paper("Letter"));
-  EXPECT_EQ(pc::named_paper("Letter")->width, 612);
-  EXPECT_FALSE(pc::named_paper("no such paper"));
+  const pc::Result<std::optional<pc::Paper>> letter = pc::named_paper("Letter");
+  ASSERT_TRUE(letter && *letter);
+  EXPECT_EQ((*letter)->width, 612);
+  const pc::Result<std::optional<pc::Paper>> none = pc::named_paper("no such paper");
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(*none);
 }
 
 // Whether a printer takes PCL as it is, by its device ID's command set.

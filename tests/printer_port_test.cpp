@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 // The bytes of a long print stream: pages of 4,000 bytes.
 uint8_t stream_byte(size_t i) { return i % 4000 == 3999 ? '\f' : static_cast<uint8_t>('A' + i % 23); }
 
+// The port as LPT1 set to `lpt1` makes it.
+pc::Result<pc::PrinterDestination> setting(const std::string& lpt1) { return pc::printer_destination(lpt1); }
+
 void put_all(pc::PrinterPort& port, const std::string& s) {
   for (unsigned char c : s) port.put(c);
 }
@@ -62,7 +65,7 @@ TEST_F(PrinterPortTest, AFileIsAppendedToPageByPage) {
   const fs::path out = dir_ / "out.pcl";
   put_file(out, "old page\f");
   {
-    pc::PrinterPort port(out.string());
+    pc::PrinterPort port(setting(out.string()));
     EXPECT_EQ(port.status(), pc::kPrinterNotBusy | pc::kPrinterSelected);
     put_all(port, "NAME\r\n\fHEAD");
     // The form feed sent the page; the rest waits.
@@ -80,7 +83,7 @@ TEST_F(PrinterPortTest, AFileIsAppendedToPageByPage) {
 
 TEST_F(PrinterPortTest, ACommandTakesTheBytesAndWhatItSaysIsShownAtTheEnd) {
   const fs::path out = dir_ / "piped.pcl";
-  pc::PrinterPort port("|echo request queued; cat > '" + out.string() + "'");
+  pc::PrinterPort port(setting("|echo request queued; cat > '" + out.string() + "'"));
   EXPECT_EQ(port.status(), pc::kPrinterNotBusy | pc::kPrinterSelected);
   put_all(port, std::string("A\0B\x1b&d0D\f", 9));
   put_all(port, "C");
@@ -95,7 +98,7 @@ TEST_F(PrinterPortTest, ACommandThatFailsLeavesAllItWasSentInTheHomeFile) {
   // The command ends at once: the first page may sit unread in the pipe, the
   // second is more than a pipe holds (1 MB) and meets a closed pipe. Neither
   // may kill the program or be lost.
-  pc::PrinterPort port("|exit 3");
+  pc::PrinterPort port(setting("|exit 3"));
   put_all(port, "PAGE 1\f");
   put_all(port, std::string(2000000, 'x') + "\f");
   put_all(port, "PAGE 3\f");
@@ -109,7 +112,7 @@ TEST_F(PrinterPortTest, ACommandThatFailsLeavesAllItWasSentInTheHomeFile) {
 
 TEST_F(PrinterPortTest, ACommandThatEndsBadlyAfterReadingEverythingIsReported) {
   const fs::path out = dir_ / "taken.pcl";
-  pc::PrinterPort port("|cat > '" + out.string() + "'; echo no such queue >&2; exit 1");
+  pc::PrinterPort port(setting("|cat > '" + out.string() + "'; echo no such queue >&2; exit 1"));
   put_all(port, "PAGE\f");
   const std::string said = port.finish();
   EXPECT_EQ(file_text(out), "PAGE\f");
@@ -140,7 +143,7 @@ TEST_F(PrinterPortTest, ACommandThatLeavesPagesUnreadHasFailed) {
   };
   for (const Case& c : cases) {
     fs::remove(home_file());
-    pc::PrinterPort port(c.lpt1);
+    pc::PrinterPort port(setting(c.lpt1));
     put_all(port, page);
     const std::string said = port.finish();
     EXPECT_EQ(file_text(home_file()), page) << c.lpt1;
@@ -171,7 +174,7 @@ TEST_F(PrinterPortTest, WhatTheScratchFileHeldWhenItFilledIsFiled) {
     setrlimit(RLIMIT_FSIZE, &limit);
     std::string said;
     {
-      pc::PrinterPort port("|cat > /dev/null; exit 1");
+      pc::PrinterPort port(setting("|cat > /dev/null; exit 1"));
       port.put_run(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
       said = port.finish();
     }
@@ -192,7 +195,7 @@ TEST_F(PrinterPortTest, WhatTheScratchFileHeldWhenItFilledIsFiled) {
   EXPECT_NE(said.find("(" + std::to_string(kLimit) + " bytes) was appended to " + home_file().string()),
             std::string::npos)
       << said;
-  EXPECT_NE(said.find(std::to_string(kSent - kLimit) + " bytes the command was sent are not in " +
+  EXPECT_NE(said.find(std::to_string(kSent - kLimit) + " bytes sent to the command `cat > /dev/null; exit 1` are not in " +
                       home_file().string() + ": cannot keep a copy of it: File too large"),
             std::string::npos)
       << said;
@@ -200,7 +203,7 @@ TEST_F(PrinterPortTest, WhatTheScratchFileHeldWhenItFilledIsFiled) {
 
 TEST_F(PrinterPortTest, ADestinationThatCannotBeOpenedSendsThePagesHome) {
   const std::string bad = (dir_ / "no-such-dir" / "lp").string();
-  pc::PrinterPort port(bad);
+  pc::PrinterPort port(setting(bad));
   EXPECT_EQ(port.status(), pc::kPrinterNotBusy | pc::kPrinterSelected);  // never hangs the program
   put_all(port, "PAGE\f");
   put_all(port, "MORE");
@@ -213,11 +216,28 @@ TEST_F(PrinterPortTest, ADestinationThatCannotBeOpenedSendsThePagesHome) {
   EXPECT_EQ(port.finish(), "");
 }
 
+TEST_F(PrinterPortTest, APrinterThatIsNotThereIsNotMadeAFile) {
+  // A USB printer that is not plugged in has no device node: the pages go
+  // home, and no file stands in /dev for the printer (to be taken for it
+  // by the next run).
+  const std::string absent = "/dev/tollbrook-test-lp" + std::to_string(getpid());
+  {
+    pc::PrinterPort port(setting(absent));
+    put_all(port, "PAGE\f");
+    EXPECT_EQ(port.finish(), "LPT1: cannot open " + absent + ": No such file or directory\n" +
+                                 "LPT1: the printer output (5 bytes) was appended to " + home_file().string() +
+                                 " instead\n");
+  }
+  EXPECT_FALSE(fs::exists(absent));
+  fs::remove(absent);
+  EXPECT_EQ(file_text(home_file()), "PAGE\f");
+}
+
 TEST_F(PrinterPortTest, WhatNobodyAskedForIsSaidOnStderrAtTheEnd) {
   const std::string bad = (dir_ / "no-such-dir" / "lp").string();
   testing::internal::CaptureStderr();
   {
-    pc::PrinterPort port(bad);
+    pc::PrinterPort port(setting(bad));
     put_all(port, "PAGE\f");
   }
   const std::string err = testing::internal::GetCapturedStderr();
@@ -229,7 +249,7 @@ TEST_F(PrinterPortTest, WhatNobodyAskedForIsSaidOnStderrAtTheEnd) {
 TEST_F(PrinterPortTest, WhenTheHomeFileFailsTooTheLossIsCounted) {
   fs::create_directory(home_file());  // LPT1.PCL cannot be opened for writing
   const std::string bad = (dir_ / "no-such-dir" / "lp").string();
-  pc::PrinterPort port(bad);
+  pc::PrinterPort port(setting(bad));
   put_all(port, "PAGE\f");
   const std::string said = port.finish();
   EXPECT_NE(said.find("cannot open " + bad), std::string::npos) << said;
@@ -241,9 +261,7 @@ TEST_F(PrinterPortTest, WhenTheHomeFileFailsTooTheLossIsCounted) {
 
 TEST_F(PrinterPortTest, UnsetItGoesToTheHomeDirectoryAndSaysWhere) {
   if (access("/dev/lp0", W_OK) == 0) GTEST_SKIP() << "this machine has a writable /dev/lp0";
-  EXPECT_EQ(pc::default_printer_destination(), home_file().string());
-  pc::PrinterPort port(std::nullopt);
-  EXPECT_EQ(port.destination(), home_file().string());
+  pc::PrinterPort port(pc::PrinterDestination{});
   EXPECT_EQ(port.finish(), "");  // nothing printed, nothing created
   EXPECT_FALSE(fs::exists(home_file()));
   put_all(port, "PAGE\f");
@@ -253,7 +271,7 @@ TEST_F(PrinterPortTest, UnsetItGoesToTheHomeDirectoryAndSaysWhere) {
 }
 
 TEST_F(PrinterPortTest, ACharacterDeviceThatIsNoParallelPortIsNeverBusy) {
-  pc::PrinterPort port("/dev/null");
+  pc::PrinterPort port(setting("/dev/null"));
   EXPECT_EQ(port.status(), pc::kPrinterNotBusy | pc::kPrinterSelected);
   put_all(port, "PAGE\f");
   EXPECT_EQ(port.finish(), "LPT1: 1 page to /dev/null\n");
@@ -279,7 +297,7 @@ TEST_F(PrinterPortTest, TheEndSaysWhereThePagesWent) {
   };
   for (const Case& c : cases) {
     fs::remove(dir_ / "pages.pcl");
-    pc::PrinterPort port(c.lpt1);
+    pc::PrinterPort port(setting(c.lpt1));
     put_all(port, c.printed);
     EXPECT_EQ(port.finish(), c.said) << c.lpt1 << " after " << c.printed.size() << " bytes";
     EXPECT_EQ(port.finish(), "") << c.lpt1 << ": told once";
@@ -313,7 +331,7 @@ TEST_F(PrinterPortTest, RunsReachTheDestinationInTheBatchesOfSingleBytes) {
     std::vector<uintmax_t> after_byte;
     fs::remove(out);
     {
-      pc::PrinterPort port(out.string());
+      pc::PrinterPort port(setting(out.string()));
       for (unsigned char c : stream) {
         port.put(c);
         after_byte.push_back(size_now());
@@ -323,7 +341,7 @@ TEST_F(PrinterPortTest, RunsReachTheDestinationInTheBatchesOfSingleBytes) {
     for (const std::vector<size_t>& lengths : schedules) {
       fs::remove(out);
       {
-        pc::PrinterPort port(out.string());
+        pc::PrinterPort port(setting(out.string()));
         const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
         for (size_t at = 0, k = 0; at < stream.size(); ++k) {
           const size_t n = std::min(lengths[k % lengths.size()], stream.size() - at);
@@ -354,7 +372,7 @@ TEST_F(PrinterPortTest, APageTheProgramDidNotFinishIsNamed) {
   };
   for (const Case& c : cases) {
     fs::remove(out);
-    pc::PrinterPort port(out.string());
+    pc::PrinterPort port(setting(out.string()));
     port.name_page("FIRST.TXT");
     put_all(port, "FIRST\f");
     port.name_page("SEC\nOND.TXT");  // a name's control bytes stand as on paper
@@ -411,7 +429,7 @@ TEST_F(PrinterPortTest, WhatACommandWasSentIsKeptOffTheHeap) {
     if (child == 0) {
       const long before = status_kb("VmRSS:");
       {
-        pc::PrinterPort port(c.lpt1);
+        pc::PrinterPort port(setting(c.lpt1));
         uint8_t run[4096];
         for (size_t at = 0; at < kBytes; at += sizeof run) {
           for (size_t k = 0; k < sizeof run; ++k) run[k] = stream_byte(at + k);

@@ -1,12 +1,15 @@
 // pclview: the pages of a captured printer stream, as a PCL printer would
-// put them out, shown as plain text or written as a PDF.
+// put them out, shown as plain text or written as a PDF, or sent to a
+// print queue as LPT1=cups:QUEUE sends them.
 //   pclview [--text | --pdf] [--paper NAME] [-o OUT] [FILE]
+//   pclview --print[=QUEUE] [FILE]
 //   pclview --help | --version
 // For example: LPT1=/tmp/pages.pcl headscan; pclview /tmp/pages.pcl
 // The stream is read and drawn a sheet at a time: memory does not grow
 // with its length, but for the few dozen bytes cairo keeps for each page of
 // a PDF until it ends. Exit status: 0 done, 1 the input cannot be read, the
-// output made or written, or the output is the input; 2 a wrong argument.
+// output made or written, the output is the input, or a page was not
+// printed; 2 a wrong argument.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,17 +32,19 @@
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/pdf_sheets.h"
 #include "platform/paper/sheet_text.h"
+#include "platform/printer/choose.h"
+#include "platform/printer/queue_destination.h"
 #include "platform/visible_text.h"
 
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
+constexpr uint8_t kFormFeed = 0x0C;
 
 // What --help says after the options: the paper, where pages go, the exit
 // status.
 std::string after_options() {
-  std::string problem;
-  const pc::Paper paper = pc::system_paper(problem);
+  const pc::Paper paper = pc::default_paper().paper;
   return "The paper is the system's (PAPERSIZE, /etc/papersize), here " + pc::visible_text(paper.name) + ":\n" +
          std::to_string(pc::sheet_lines(paper)) + " lines of " + std::to_string(pc::sheet_columns(paper)) +
          " columns, inside margins of at least a quarter inch.\n"
@@ -54,10 +59,13 @@ std::string after_options() {
          "  a PDF          LPT1=~/pages.pcl headscan\n"
          "                 pclview --pdf -o pages.pdf ~/pages.pcl\n"
          "  no printer     LPT1=~/pages.pcl headscan; pclview ~/pages.pcl | less\n"
+         "Pages a print queue did not take are in ~/LPT1.PCL; to print them later:\n"
+         "  pclview --print ~/LPT1.PCL    (or --print=QUEUE)\n"
          "\n"
-         "Exit status: 0 when the pages were written, 1 when FILE cannot be read, the\n"
-         "output cannot be made or written (a PDF is then removed if pclview made its\n"
-         "file), or the output is the input; 2 on a wrong argument.\n";
+         "Exit status: 0 when the pages were written or printed, 1 when FILE cannot\n"
+         "be read, the output cannot be made or written (a PDF is then removed if\n"
+         "pclview made its file), the output is the input, or a print queue did not\n"
+         "take a page (they are named); 2 on a wrong argument.\n";
 }
 
 int failed(const std::string& what) {
@@ -118,12 +126,19 @@ struct Options {
   std::optional<pc::Paper> paper;
   const char* output = nullptr;
   const char* file = nullptr;
+  std::optional<std::string> print;  // --print: the queue, or empty for the default one
 };
 
+void say(const std::string& what) { std::fprintf(stderr, "pclview: %s\n", pc::visible_text(what).c_str()); }
+
 int convert(const Options& o) {
-  std::string problem;
-  const pc::Paper paper = o.paper ? *o.paper : pc::system_paper(problem);
-  if (!problem.empty()) std::fprintf(stderr, "pclview: %s\n", pc::visible_text(problem).c_str());
+  pc::DefaultPaper system;
+  if (!o.paper) system = pc::default_paper();
+  const pc::Paper paper = o.paper ? *o.paper : system.paper;
+  if (!system.note.empty()) say(system.note);
+  const pc::Result<const pc::Drawing*> drawing =
+      o.pdf ? pc::drawing_library() : pc::Result<const pc::Drawing*>(nullptr);
+  if (!drawing) return failed(drawing.failure().text());
 
   const bool from_stdin = !o.file || std::strcmp(o.file, "-") == 0;
   // A file name may hold any byte: it is shown with its control bytes escaped.
@@ -150,7 +165,7 @@ int convert(const Options& o) {
   };
   std::unique_ptr<pc::PdfSheets> pdf;
   if (o.pdf) {
-    pdf = std::make_unique<pc::PdfSheets>(paper, write);
+    pdf = std::make_unique<pc::PdfSheets>(**drawing, paper, write);
     if (!pdf->font_problem().empty()) std::fprintf(stderr, "pclview: %s\n", pdf->font_problem().c_str());
     // The PDF is titled with the stream's file name, for a reader's window.
     if (!from_stdin) {
@@ -180,11 +195,10 @@ int convert(const Options& o) {
   if (!from_stdin) std::fclose(in);
   sheets.end();
   write(text.data(), text.size());
-  std::string why;
-  const bool made = !pdf || pdf->finish(why);
+  const pc::Done made = pdf ? pdf->finish() : pc::Done{};
   if (pdf) {
     pdf.reset();
-    pc::release_drawing_caches();
+    pc::release_drawing_caches(**drawing);
   }
   if (std::fflush(out) != 0 && write_errno == 0) write_errno = errno;
   if (o.output && std::fclose(out) != 0 && write_errno == 0) write_errno = errno;
@@ -195,7 +209,7 @@ int convert(const Options& o) {
   } else if (write_errno != 0) {
     error = "cannot write " + out_label + ": " + pc::errno_text(write_errno);
   } else if (!made) {
-    error = "cannot make the PDF: " + why;
+    error = "cannot make the PDF: " + made.failure().text();
   }
   if (error.empty()) return 0;
   // A PDF cut short is no PDF.
@@ -204,6 +218,77 @@ int convert(const Options& o) {
     if (lstat(o.output, &st) == 0 && S_ISREG(st.st_mode)) error += "; " + out_label + " holds an unfinished PDF";
   }
   return failed(error);
+}
+
+// The pages "from page to last" as the user reads them.
+std::string pages_from(size_t first, size_t last) {
+  return first == last ? "page " + std::to_string(first) : "pages " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+// --print: the stream's pages to a print queue as LPT1=cups:QUEUE sends
+// them, a job a page (a page ends at its form feed; what follows the last
+// one is a page too), each named for the file and its page. A queue that
+// does not take a page takes none after it: those pages are named.
+int print_stream(const Options& o) {
+  const bool from_stdin = !o.file || std::strcmp(o.file, "-") == 0;
+  const std::string in_label = from_stdin ? "standard input" : pc::visible_text(o.file);
+  // Read as it comes: a page that has come is printed while the rest is
+  // still being written.
+  const int in = from_stdin ? STDIN_FILENO : ::open(o.file, O_RDONLY | O_CLOEXEC);
+  if (in < 0) return failed("cannot open " + in_label + ": " + pc::errno_text(errno));
+  const char* slash = from_stdin ? nullptr : std::strrchr(o.file, '/');
+  const std::string document = from_stdin ? "" : slash ? slash + 1 : o.file;
+  const pc::KeepWaiting no_wait;
+
+  const pc::Result<std::string> name = o.print->empty() ? pc::default_queue_name(no_wait) : pc::print_queue_name(*o.print);
+  std::optional<pc::QueueDestination> queue;
+  pc::Done printing = name ? pc::Done{} : pc::Done(name.failure());
+  if (name) {
+    queue.emplace(*name);
+    printing = queue->open(no_wait);
+  }
+  // The page the next byte belongs to, whether it holds any, and the first
+  // page the queue did not take.
+  size_t page = 1;
+  bool in_page = false;
+  size_t refused = 0;
+  if (!printing) refused = 1;
+  const auto job = [&] { return pc::job_name("pclview", document, page, page); };
+  std::vector<uint8_t> chunk(kChunk);
+  ssize_t got;
+  while ((got = ::read(in, chunk.data(), chunk.size())) != 0) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) break;
+    const size_t n = static_cast<size_t>(got);
+    for (size_t at = 0; at < n;) {
+      const void* ff = std::memchr(chunk.data() + at, kFormFeed, n - at);
+      const size_t end = ff ? static_cast<size_t>(static_cast<const uint8_t*>(ff) - chunk.data()) + 1 : n;
+      if (printing) {
+        printing = queue->take(chunk.data() + at, end - at, job(), no_wait).done;
+        if (!printing) refused = page;
+      }
+      in_page = !ff;
+      if (ff) ++page;
+      at = end;
+    }
+  }
+  const int read_errno = got < 0 ? errno : 0;
+  if (!from_stdin) ::close(in);
+  if (read_errno != 0) return failed("cannot read " + in_label + ": " + pc::errno_text(read_errno));
+  const size_t last = in_page ? page : page - 1;
+  if (printing && in_page) {
+    printing = queue->end(job(), no_wait);
+    if (!printing) refused = page;
+  }
+  if (queue)
+    for (const std::string& said : queue->report()) say(said);
+  if (printing) {
+    if (last == 0) say(in_label + " holds no pages");
+    return 0;
+  }
+  say(printing.failure().text());
+  if (last < refused) return 1;
+  return failed(pages_from(refused, last) + " of " + in_label + (refused == last ? " was" : " were") + " not printed");
 }
 
 int run(int argc, char** argv) {
@@ -224,8 +309,10 @@ int run(int argc, char** argv) {
        set(o.pdf)},
       {"paper", 0, "NAME", "the sheets' paper: a4, letter, legal, a5, ... (libpaper's names) instead of the system's",
        [&o](std::string_view name) -> pc::Done {
-         o.paper = pc::named_paper(std::string(name));
-         if (!o.paper) return pc::Failure{"unknown paper size '" + pc::visible_text(name) + "'"};
+         const pc::Result<std::optional<pc::Paper>> paper = pc::named_paper(std::string(name));
+         if (!paper) return paper.failure();
+         if (!*paper) return pc::Failure{"unknown paper size '" + pc::visible_text(name) + "'"};
+         o.paper = *paper;
          return {};
        }},
       {"output", 'o', "OUT", "write to OUT instead of standard output",
@@ -233,8 +320,16 @@ int run(int argc, char** argv) {
          o.output = out.data();
          return pc::Done{};
        }},
+      {"print", 0, "QUEUE",
+       "send the pages to the print queue QUEUE (your default queue when none is named) as LPT1=cups:QUEUE does: "
+       "a job per page, PCL where the queue takes it, otherwise a PDF",
+       [&o](std::string_view queue) {
+         o.print = std::string(queue);
+         return pc::Done{};
+       },
+       true},
   };
-  const pc::ProgramLine line{"pclview", "[--text | --pdf] [--paper NAME] [-o OUT] [FILE]",
+  const pc::ProgramLine line{"pclview", "[--text | --pdf] [--paper NAME] [-o OUT] [FILE]\n--print[=QUEUE] [FILE]",
                              "Shows the pages of a printer stream captured from LPT1 (FILE, or standard\n"
                              "input when FILE is absent or -) as a PCL printer puts them out: as plain\n"
                              "text, where a \"---- page n ----\" line begins each page and underlined\n"
@@ -245,6 +340,9 @@ int run(int argc, char** argv) {
   if (o.form_feeds && o.pdf) return pc::wrong_argument(line, "--text and --pdf do not go together");
   if (args.operands.size() > 1) return pc::wrong_argument(line, "one file at most");
   if (!args.operands.empty()) o.file = args.operands.front().data();
+  if (o.print && (o.form_feeds || o.pdf || o.paper || o.output))
+    return pc::wrong_argument(line, "--print does not go with --text, --pdf, --paper or -o");
+  if (o.print) return print_stream(o);
   if (o.pdf && !o.output && isatty(STDOUT_FILENO))
     return pc::wrong_argument(line,
                               "a PDF is not written to a terminal: name a file with -o OUT, or redirect the output");

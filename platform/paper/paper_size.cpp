@@ -1,20 +1,18 @@
 #include "platform/paper/paper_size.h"
 
-#include <paper.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/paper/paper_libraries.h"
 #include "platform/paper/pcl_sheets.h"
 
 namespace pc {
 
 namespace {
 
-constexpr const char* kFallback = "letter";
 // Paper files are a line or two; a longer one says nothing more.
 constexpr size_t kPaperFileBytes = 4096;
 // A queue's paper larger than this (200 inches) is no paper.
@@ -22,9 +20,9 @@ constexpr double kLargestPaper = 72.0 * 200;
 
 // The paper the file libpaper reads names: its first word outside a
 // comment.
-std::string paper_in_file() {
+std::string paper_in_file(const PaperSizes& lib) {
   const char* conf = std::getenv("PAPERCONF");
-  const char* path = conf && *conf ? conf : systempapersizefile();
+  const char* path = conf && *conf ? conf : lib.systempapersizefile();
   std::FILE* f = path ? std::fopen(path, "r") : nullptr;
   if (!f) return {};
   char text[kPaperFileBytes + 1];
@@ -45,26 +43,26 @@ std::string paper_in_file() {
 
 // The system's paper name: PAPERSIZE set but empty counts as unset, which
 // libpaper does not do.
-std::string system_paper_name() {
+std::string system_paper_name(const PaperSizes& lib) {
   const char* setting = std::getenv("PAPERSIZE");
   std::string name;
   if (setting && !*setting) {
-    name = paper_in_file();
+    name = paper_in_file(lib);
   } else {
-    char* chosen = systempapername();  // malloc'd, or null
+    char* chosen = lib.systempapername();  // malloc'd, or null
     if (chosen) name = chosen;
     std::free(chosen);
   }
-  return name.empty() ? defaultpapername() : name;
+  return name.empty() ? lib.defaultpapername() : name;
 }
 
-std::optional<Paper> known_paper(const std::string& name) {
-  const struct paper* p = paperinfo(name.c_str());
+std::optional<Paper> known_paper(const PaperSizes& lib, const std::string& name) {
+  const struct paper* p = lib.paperinfo(name.c_str());
   if (!p) return std::nullopt;
   Paper paper;
-  paper.name = papername(p);
-  paper.width = paperpswidth(p);
-  paper.height = paperpsheight(p);
+  paper.name = lib.papername(p);
+  paper.width = lib.paperpswidth(p);
+  paper.height = lib.paperpsheight(p);
   return paper;
 }
 
@@ -75,23 +73,29 @@ int fitting(double room, double step, int most) {
 
 }  // namespace
 
-Paper system_paper(std::string& problem) {
-  problem.clear();
-  paperinit();
-  const std::string name = system_paper_name();
-  std::optional<Paper> paper = known_paper(name);
-  if (!paper) {
-    problem = "the paper size \"" + name + "\" (PAPERSIZE or /etc/papersize) is not known; Letter is used";
-    paper = known_paper(kFallback);
-  }
-  paperdone();
-  return paper ? *paper : Paper{kFallback, 612, 792};
+Result<Paper> system_paper() {
+  const Result<const PaperSizes*> lib = paper_library();
+  if (!lib) return lib.failure();
+  (*lib)->paperinit();
+  const std::string name = system_paper_name(**lib);
+  const std::optional<Paper> paper = known_paper(**lib, name);
+  (*lib)->paperdone();
+  if (!paper) return Failure{"the paper size \"" + name + "\" (PAPERSIZE or /etc/papersize) is not known", {}};
+  return *paper;
 }
 
-std::optional<Paper> named_paper(const std::string& name) {
-  paperinit();
-  std::optional<Paper> paper = known_paper(name);
-  paperdone();
+DefaultPaper default_paper() {
+  const Result<Paper> paper = system_paper();
+  if (paper) return {*paper, {}};
+  return {kLetter, paper.failure().text() + "; Letter is used"};
+}
+
+Result<std::optional<Paper>> named_paper(const std::string& name) {
+  const Result<const PaperSizes*> lib = paper_library();
+  if (!lib) return lib.failure();
+  (*lib)->paperinit();
+  std::optional<Paper> paper = known_paper(**lib, name);
+  (*lib)->paperdone();
   return paper;
 }
 

@@ -3,7 +3,8 @@
 // The paper is the system's (libpaper: PAPERSIZE, set and not empty, then
 // the file PAPERCONF names or /etc/papersize, then libpaper's default), one
 // named (pclview --paper), or a print queue's own, with the margins its
-// printer cannot mark. Nothing is put in a margin, and every margin is at
+// printer cannot mark. libpaper is loaded when a paper is first looked up
+// by its name (paper_libraries.h). Nothing is put in a margin, and every margin is at
 // least a quarter inch, which most printers cannot mark.
 //
 // On it, a sheet is PCL's default page: 10 characters per inch and 6 lines
@@ -15,6 +16,8 @@
 
 #include <optional>
 #include <string>
+
+#include "platform/failure.h"
 
 namespace pc {
 
@@ -44,11 +47,22 @@ inline constexpr double kFirstBaseline = kTopMargin + 9.5;
 // one line, and no more lines than the memory for one sheet allows.
 inline constexpr int kMaxSheetLines = 1000;
 
-// The system's paper. A name that libpaper does not know gives Letter, and
-// `problem` says so (it names the setting); otherwise `problem` is empty.
-Paper system_paper(std::string& problem);
-// The paper libpaper knows by this name ("a4", "Letter", "legal", ...).
-std::optional<Paper> named_paper(const std::string& name);
+// Where no paper can be known.
+inline const Paper kLetter{"letter", 612, 792};
+
+// The system's paper; a failure when its name is not one libpaper knows
+// (it names the setting) or libpaper cannot be loaded.
+Result<Paper> system_paper();
+// The paper to print on when none is named: the system's, or Letter and a
+// note of why (empty when it is the system's).
+struct DefaultPaper {
+  Paper paper;
+  std::string note;
+};
+DefaultPaper default_paper();
+// The paper libpaper knows by this name ("a4", "Letter", "legal", ...),
+// or nothing; a failure when libpaper cannot be loaded.
+Result<std::optional<Paper>> named_paper(const std::string& name);
 // A print queue's paper: its size and margins in points as its server says;
 // nothing when they do not make a sheet of at least one line.
 std::optional<Paper> queue_paper(const std::string& name, double width, double height, double left, double right,

@@ -1,9 +1,5 @@
 #include "platform/paper/pdf_sheets.h"
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo.h>
-#include <fontconfig/fontconfig.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -45,28 +41,34 @@ size_t used_cells(const SheetLine& l) {
   return end;
 }
 
-// The family fontconfig gives for `family`, and the face to draw it with.
-cairo_font_face_t* matched_face(const char* family, std::string& matched) {
-  FcPattern* want = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-  if (!want) return nullptr;
-  FcConfigSubstitute(nullptr, want, FcMatchPattern);
-  FcDefaultSubstitute(want);
+// The face to draw `family` with, and the family fontconfig gave for it.
+struct MatchedFace {
+  cairo_font_face_t* face = nullptr;
+  std::string family;
+};
+
+MatchedFace matched_face(const Drawing& d, const char* family) {
+  FcPattern* want = d.FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (!want) return {};
+  d.FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  d.FcDefaultSubstitute(want);
   FcResult result = FcResultNoMatch;
-  FcPattern* got = FcFontMatch(nullptr, want, &result);
-  FcPatternDestroy(want);
-  if (!got) return nullptr;
+  FcPattern* got = d.FcFontMatch(nullptr, want, &result);
+  d.FcPatternDestroy(want);
+  if (!got) return {};
+  MatchedFace matched;
   FcChar8* name = nullptr;
-  if (FcPatternGetString(got, FC_FAMILY, 0, &name) == FcResultMatch && name)
-    matched = reinterpret_cast<const char*>(name);
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(got);
-  FcPatternDestroy(got);  // the face holds its own reference
-  return face;
+  if (d.FcPatternGetString(got, FC_FAMILY, 0, &name) == FcResultMatch && name)
+    matched.family = reinterpret_cast<const char*>(name);
+  matched.face = d.cairo_ft_font_face_create_for_pattern(got);
+  d.FcPatternDestroy(got);  // the face holds its own reference
+  return matched;
 }
 
 }  // namespace
 
-PdfSheets::PdfSheets(const Paper& paper, Write write)
-    : paper_(paper), place_(sheet_place(paper)), write_(std::move(write)) {
+PdfSheets::PdfSheets(const Drawing& cairo, const Paper& paper, Write write)
+    : cairo_(cairo), paper_(paper), place_(sheet_place(paper)), write_(std::move(write)) {
   const auto sink = [](void* self, const unsigned char* data, unsigned int n) {
     auto* me = static_cast<PdfSheets*>(self);
     bool ok = false;
@@ -78,55 +80,52 @@ PdfSheets::PdfSheets(const Paper& paper, Write write)
     me->write_failed_ = !ok;
     return ok ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
   };
-  surface_ = cairo_pdf_surface_create_for_stream(sink, this, paper_.width, paper_.height);
+  surface_ = cairo_.cairo_pdf_surface_create_for_stream(sink, this, paper_.width, paper_.height);
   // PDF 1.4 has no object streams: the pages' dictionaries stay plain text.
-  cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_4);
-  cr_ = cairo_create(surface_);
+  cairo_.cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_4);
+  cr_ = cairo_.cairo_create(surface_);
   choose_font();
-  cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_.cairo_set_source_rgb(cr_, 0, 0, 0);
 }
 
 PdfSheets::~PdfSheets() {
-  std::string ignored;
-  finish(ignored);
-  cairo_destroy(cr_);
-  cairo_surface_destroy(surface_);
+  (void)finish();  // a PDF given up: its bytes are the caller's to drop
+  cairo_.cairo_destroy(cr_);
+  cairo_.cairo_surface_destroy(surface_);
 }
 
 // DejaVu Sans Mono by name: "monospace" may be another font on the machine.
 // Its characters 1/10 inch wide, and no taller than a line may reach.
 void PdfSheets::choose_font() {
-  std::string family;
-  cairo_font_face_t* face = matched_face(kFont, family);
-  if (!face || strcasecmp(family.c_str(), kFont) != 0) {
-    if (face) cairo_font_face_destroy(face);
-    std::string instead;
-    face = matched_face(kAnyMonospace, instead);
+  MatchedFace font = matched_face(cairo_, kFont);
+  if (!font.face || strcasecmp(font.family.c_str(), kFont) != 0) {
+    if (font.face) cairo_.cairo_font_face_destroy(font.face);
+    font = matched_face(cairo_, kAnyMonospace);
     font_problem_ = std::string("the font ") + kFont + " (fonts-dejavu-core) is not installed; the PDF is in " +
-                    (instead.empty() ? "the default font" : instead);
+                    (font.family.empty() ? "the default font" : font.family);
   }
-  if (face) {
-    cairo_set_font_face(cr_, face);
-    cairo_font_face_destroy(face);  // the context holds it
+  if (font.face) {
+    cairo_.cairo_set_font_face(cr_, font.face);
+    cairo_.cairo_font_face_destroy(font.face);  // the context holds it
   } else {
-    cairo_select_font_face(cr_, kAnyMonospace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_.cairo_select_font_face(cr_, kAnyMonospace, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   }
-  cairo_set_font_size(cr_, 1);
+  cairo_.cairo_set_font_size(cr_, 1);
   cairo_text_extents_t e{};
-  cairo_text_extents(cr_, "0", &e);
+  cairo_.cairo_text_extents(cr_, "0", &e);
   cairo_font_extents_t f{};
-  cairo_font_extents(cr_, &f);
+  cairo_.cairo_font_extents(cr_, &f);
   const double across = e.x_advance > 0 ? kCharacterWidth / e.x_advance : 12;
   double up = across;
   if (f.ascent > 0) up = std::min(up, kGlyphAscent / f.ascent);
   if (f.descent > 0) up = std::min(up, kGlyphDescent / f.descent);
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, across, up);
-  cairo_set_font_matrix(cr_, &m);
+  cairo_.cairo_matrix_init_scale(&m, across, up);
+  cairo_.cairo_set_font_matrix(cr_, &m);
 }
 
 void PdfSheets::set_title(const std::string& title) {
-  if (!finished_) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  if (!finished_) cairo_.cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, title.c_str());
 }
 
 void PdfSheets::add(const Sheet& sheet) {
@@ -152,7 +151,7 @@ void PdfSheets::add(const Sheet& sheet) {
 }
 
 void PdfSheets::next_page() {
-  cairo_show_page(cr_);
+  cairo_.cairo_show_page(cr_);
   ++pages_;
 }
 
@@ -165,8 +164,8 @@ void PdfSheets::draw_row(const SheetLine& line, size_t from, size_t to, int row)
     const uint8_t b = line[c].byte;
     append_utf8(text_, b >= 0x80 ? kCp437ToUnicode[b] : b);
   }
-  cairo_move_to(cr_, left, baseline);
-  cairo_show_text(cr_, text_.c_str());
+  cairo_.cairo_move_to(cr_, left, baseline);
+  cairo_.cairo_show_text(cr_, text_.c_str());
   for (size_t c = from; c < to;) {
     if (!line[c].underlined) {
       ++c;
@@ -174,10 +173,10 @@ void PdfSheets::draw_row(const SheetLine& line, size_t from, size_t to, int row)
     }
     const size_t start = c;
     while (c < to && line[c].underlined) ++c;
-    cairo_rectangle(cr_, left + static_cast<double>(start - from) * kCharacterWidth, baseline + kUnderlineDrop,
+    cairo_.cairo_rectangle(cr_, left + static_cast<double>(start - from) * kCharacterWidth, baseline + kUnderlineDrop,
                     static_cast<double>(c - start) * kCharacterWidth, kUnderlineWeight);
   }
-  cairo_fill(cr_);
+  cairo_.cairo_fill(cr_);
 }
 
 // cairo's bytes, without the pages' groups. What could be the start of a
@@ -198,23 +197,23 @@ bool PdfSheets::pass_on(const char* data, size_t n) {
   return n == 0 || write_(reinterpret_cast<const unsigned char*>(data), n);
 }
 
-bool PdfSheets::finish(std::string& why) {
+Done PdfSheets::finish() {
   if (!finished_) {
     finished_ = true;
-    cairo_surface_finish(surface_);
+    cairo_.cairo_surface_finish(surface_);
     if (!write_failed_ && !pass_on(held_.data(), held_.size())) write_failed_ = true;
     held_.clear();
   }
-  cairo_status_t status = cairo_status(cr_);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface_);
-  if (status == CAIRO_STATUS_SUCCESS && !write_failed_) return true;
-  why = write_failed_ ? "the PDF could not be written" : std::string("cairo: ") + cairo_status_to_string(status);
-  return false;
+  cairo_status_t status = cairo_.cairo_status(cr_);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_.cairo_surface_status(surface_);
+  if (status == CAIRO_STATUS_SUCCESS && !write_failed_) return {};
+  if (write_failed_) return Failure{"the PDF could not be written", {}};
+  return Failure{"cairo", cairo_.cairo_status_to_string(status)};
 }
 
-void release_drawing_caches() {
-  cairo_debug_reset_static_data();
-  FcFini();
+void release_drawing_caches(const Drawing& cairo) {
+  cairo.cairo_debug_reset_static_data();
+  cairo.FcFini();
 }
 
 }  // namespace pc

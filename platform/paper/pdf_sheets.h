@@ -12,17 +12,19 @@
 // of their own, as many as they need.
 //
 // Memory: cairo keeps a few dozen bytes for every page until the PDF ends.
+//
+// cairo and fontconfig are the caller's to load (drawing_library() of
+// paper_libraries.h), when a PDF is first needed.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <string>
 
+#include "platform/failure.h"
+#include "platform/paper/paper_libraries.h"
 #include "platform/paper/paper_size.h"
 #include "platform/paper/pcl_sheets.h"
-
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
 
 namespace pc {
 
@@ -32,7 +34,7 @@ class PdfSheets {
   // written, and the PDF ends there.
   using Write = std::function<bool(const unsigned char* data, size_t n)>;
 
-  PdfSheets(const Paper& paper, Write write);
+  PdfSheets(const Drawing& cairo, const Paper& paper, Write write);
   ~PdfSheets();
   PdfSheets(const PdfSheets&) = delete;
   PdfSheets& operator=(const PdfSheets&) = delete;
@@ -41,9 +43,8 @@ class PdfSheets {
   void set_title(const std::string& title);
   void add(const Sheet& sheet);
   // Ends the PDF (a PDF without a sheet gets one blank page, as a PDF
-  // needs one); false, with the reason, when it could not be made or
-  // written.
-  bool finish(std::string& why);
+  // needs one): done, or why it could not be made or written.
+  Done finish();
 
   long pages() const { return pages_; }
   // Set when the PDF is not in DejaVu Sans Mono: what it is in, and why.
@@ -56,6 +57,7 @@ class PdfSheets {
   bool put(const unsigned char* data, size_t n);
   bool pass_on(const char* data, size_t n);
 
+  const Drawing& cairo_;
   Paper paper_;
   SheetPlace place_;
   Write write_;
@@ -72,6 +74,6 @@ class PdfSheets {
 // Gives back what cairo and fontconfig keep for the whole process (fonts,
 // their configuration), for the end of a program that drew PDFs: a leak
 // checker then sees only real leaks. No PdfSheets may be alive.
-void release_drawing_caches();
+void release_drawing_caches(const Drawing& cairo);
 
 }  // namespace pc

@@ -303,7 +303,7 @@ ScanRun timed_scan(const Pty& pty, const Documents& d, const std::string& lpt1, 
   if (unlink(printed.c_str()) != 0 && errno != ENOENT) return {0, "cannot remove the printer file"};
   pc::Settings settings;
   settings.drives[2] = d.dir.path();
-  settings.lpt1 = lpt1;
+  settings.lpt1 = pc::printer_destination(lpt1);
   pc::Result<std::unique_ptr<pc::TerminalMachine>> opened = pc::TerminalMachine::open(settings);
   if (!opened) return {0, "no terminal machine: " + opened.failure().text()};
   std::unique_ptr<pc::TerminalMachine> m = std::move(*opened);

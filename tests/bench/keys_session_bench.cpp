@@ -13,21 +13,15 @@
 // keys / pty: what a session without a terminal costs beside the same
 // session on one. Both print the same bytes, or the run is an error.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/bench/processes.h"
 #include "tests/bench/timing.h"
 #include "tests/test_files.h"
 
@@ -35,9 +29,7 @@ extern char** environ;
 
 namespace {
 
-using bench::Clock;
 using bench::median;
-using bench::seconds_since;
 
 constexpr int kDocuments = 200;
 constexpr size_t kDocumentBytes = size_t{1} << 20;
@@ -97,83 +89,21 @@ struct Session {
   }
 };
 
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-  std::vector<char*> p;
-  for (std::string& s : strings) p.push_back(s.data());
-  p.push_back(nullptr);
-  return p;
-}
-
-bool exited_well(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
-
 // headscan --keys; its seconds, or a negative value when it failed.
 double run_with_keys(const Session& s) {
-  std::vector<std::string> env = s.environment(nullptr);
-  std::vector<std::string> args = {HEADSCAN_PROGRAM, "--keys", s.keys};
-  std::vector<char*> envp = pointers(env);
-  std::vector<char*> argv = pointers(args);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, s.drive.path().c_str());
-  const auto t0 = Clock::now();
-  pid_t pid = 0;
-  const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double t = seconds_since(t0);
-  return exited_well(status) ? t : -1;
+  const bench::Finished f =
+      bench::run_process({HEADSCAN_PROGRAM, "--keys", s.keys}, s.environment(nullptr), s.drive.path());
+  return f.well ? f.seconds : -1;
 }
 
 // headscan on a pseudo-terminal, the keys typed at once; its seconds, or a
-// negative value when it failed.
+// negative value when it failed. Keys typed before the program has the
+// terminal in its own modes would meet the line discipline's (a carriage
+// return read as a line feed): they are typed once the home menu is shown.
 double run_on_pty(const Session& s) {
-  std::vector<std::string> env = s.environment("xterm-256color");
-  std::vector<std::string> args = {HEADSCAN_PROGRAM};
-  std::vector<char*> envp = pointers(env);
-  std::vector<char*> argv = pointers(args);
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  const auto t0 = Clock::now();
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (chdir(s.drive.path().c_str()) == 0) execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  // Keys typed before the program has the terminal in its own modes would
-  // meet the line discipline's (a carriage return read as a line feed):
-  // they are typed once the home menu is shown.
-  ssize_t typed = 0;
-  std::string seen;
-  char shown[65536];
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (poll(&p, 1, 100) > 0) {
-      const ssize_t n = read(master, shown, sizeof shown);
-      if (n <= 0) break;  // EIO: the program is gone
-      if (typed == 0) {
-        seen.append(shown, static_cast<size_t>(n));
-        if (seen.find("When Ready") != std::string::npos) typed = write(master, kTyped, std::strlen(kTyped));
-      }
-    }
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      close(master);
-      const double t = seconds_since(t0);
-      return exited_well(status) && typed > 0 ? t : -1;
-    }
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(master);
-  const double t = seconds_since(t0);
-  return exited_well(status) && typed > 0 ? t : -1;
+  const bench::Finished f = bench::run_on_terminal({HEADSCAN_PROGRAM}, s.environment("xterm-256color"),
+                                                   s.drive.path(), "When Ready", kTyped);
+  return f.well ? f.seconds : -1;
 }
 
 // The printer file of the run just made, and a fresh one for the next.

@@ -106,9 +106,20 @@ std::string sheets_text(const std::string& in, int sheet_lines, size_t cut, pc::
 
 }  // namespace
 
-// cairo's and fontconfig's caches are the process's: given back at its end.
+// cairo and fontconfig, loaded once; their caches are the process's, given
+// back at its end.
+const pc::Drawing& drawing() {
+  static const pc::Drawing* loaded = [] {
+    const pc::Result<const pc::Drawing*> d = pc::drawing_library();
+    check(d.ok());
+    return *d;
+  }();
+  return *loaded;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit(pc::release_drawing_caches);
+  drawing();
+  std::atexit([] { pc::release_drawing_caches(drawing()); });
   return 0;
 }
 
@@ -122,13 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(pc::sheet_lines(paper) == sheet_lines);
   size_t pdf_bytes = 0;
   {
-    pc::PdfSheets pdf(paper, [&pdf_bytes](const unsigned char*, size_t n) {
+    pc::PdfSheets pdf(drawing(), paper, [&pdf_bytes](const unsigned char*, size_t n) {
       pdf_bytes += n;
       return true;
     });
     check_text(sheets_text(in, sheet_lines, cut, &pdf));
-    std::string why;
-    check(pdf.finish(why));
+    check(pdf.finish().ok());
   }
   check(pdf_bytes > 0);
 

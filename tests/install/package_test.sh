@@ -5,7 +5,8 @@
 # description, and a Depends that dpkg-shlibdeps worked out, naming (with a
 # version where the library's package gives one) the package of every
 # shared library the programs need (the ncurses and C++ runtime libraries
-# among them), and the font the PDFs are drawn with. The contents: the
+# among them), the printing libraries they load when a page needs them,
+# and the font the PDFs are drawn with. The contents: the
 # programs (stripped, without a .comment section, and hardened as Debian
 # builds them: read-only relocations bound at the start, the stack
 # protector, fortified calls), their manual pages, the examples, the README
@@ -48,7 +49,9 @@ description=$(field Description)
   || fail "Description without a summary and a long text: [$description]"
 
 # Depends: every package named once, with a version or none; among them
-# the libraries the programs are built on, and the PDF's font.
+# the libraries the programs are built on, those they load when printing
+# (written in the package rules, since the link does not show them), and
+# the PDF's font.
 depends=$(field Depends)
 mapfile -t deps < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//;s/ *$//')
 declare -A named=()
@@ -59,7 +62,7 @@ for d in "${deps[@]}"; do
   [ -z "${named[$name]:-}" ] || fail "Depends names $name twice: [$depends]"
   named[$name]=1
 done
-for lib in libncursesw6 libtinfo6 libstdc++6 libc6 fonts-dejavu-core; do
+for lib in libncursesw6 libtinfo6 libstdc++6 libc6 libcups2 libcairo2 libfontconfig1 libpaper1 fonts-dejavu-core; do
   [ -n "${named[$lib]:-}" ] || fail "Depends lacks $lib: [$depends]"
 done
 # The same line as a user reads it in the package's information.

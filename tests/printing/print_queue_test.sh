@@ -200,6 +200,20 @@ perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Type => SOCK_STREAM, Local => 
 with=("CUPS_SERVER=$work/stale.sock")
 probe cups:RAW "$work/p1"
 check_fallback "a socket nobody listens on" "$work/p1" "cannot be reached: Connection refused"
+# A port nobody listens on: the cause is the connection refused, and for
+# LPT1 unset there is simply no print server, nothing to explain.
+port=$(perl -MIO::Socket::INET -e 'print IO::Socket::INET->new(Listen => 1, LocalAddr => "127.0.0.1:0")->sockport')
+with=("CUPS_SERVER=127.0.0.1:$port")
+probe cups:RAW "$work/p1"
+check_fallback "a port nobody listens on" "$work/p1" "the print server 127.0.0.1 cannot be reached: Connection refused"
+if [ ! -w /dev/lp0 ]; then
+  probe "" "$work/p1"
+  if [ $rc -eq 0 ] && cmp -s "$fallback" "$work/p1" && said "set LPT1" && ! said "no print queue was used"; then
+    pass "LPT1 unset and nothing listening at the server's port: the home file, without a word of the server"
+  else
+    fail "LPT1 unset, nothing listening at the server's port: rc=$rc, said: $(cat "$work/said")"
+  fi
+fi
 with=()
 probe cups:/RAW "$work/p1"
 check_fallback "cups:/RAW" "$work/p1" '"/RAW" is not the name of a print queue'

@@ -7,6 +7,12 @@
 // that a test can stop the print server between two pages; "--name DOC"
 // says that the page printed next is the document DOC's. At the end the
 // port finishes, and what it says is written on standard output.
+//   lpt1_probe --chosen [LP0]
+// Says where LPT1 leads, as the first page decides it (with LP0 as the
+// parallel port LPT1 unset tries first, /dev/lp0 when not given): "device
+// PATH", "file PATH", "command TEXT", "queue NAME", "home PATH" for the
+// home file of LPT1 unset (and ": no print queue was used: WHY" when the
+// print server was asked and gave none), or "wrong: WHY".
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,10 +23,37 @@
 #include <iterator>
 #include <string>
 
+#include "platform/printer/choose.h"
 #include "platform/printer_port.h"
 #include "platform/settings.h"
 
+namespace {
+
+int say_chosen(const char* lp0) {
+  using Kind = pc::PrinterDestination::Kind;
+  const pc::Result<pc::PrinterDestination> setting = pc::Settings::from_environment().lpt1;
+  const pc::Result<pc::ChosenDestination> chosen =
+      setting ? pc::choose_destination(*setting, {}, lp0 ? lp0 : "/dev/lp0") : setting.failure();
+  if (!chosen) {
+    std::cout << "wrong: " << chosen.failure().text() << "\n";
+    return 0;
+  }
+  const pc::PrinterDestination& to = chosen->to;
+  const char* kind = to.kind == Kind::Device    ? "device"
+                     : to.kind == Kind::File    ? (chosen->home_default ? "home" : "file")
+                     : to.kind == Kind::Command ? "command"
+                     : to.kind == Kind::Queue   ? "queue"
+                                                : "undecided";
+  std::cout << kind << " " << to.target;
+  if (!chosen->no_queue.empty()) std::cout << ": no print queue was used: " << chosen->no_queue;
+  std::cout << "\n";
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--chosen") == 0) return say_chosen(argc > 2 ? argv[2] : nullptr);
   pc::PrinterPort port(pc::Settings::from_environment().lpt1);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--wait") == 0 && i + 1 < argc) {

@@ -1,4 +1,4 @@
-#include "platform/print_command.h"
+#include "platform/printer/command_destination.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,6 +15,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/host_write.h"
+#include "platform/scratch_file.h"
 #include "platform/sigpipe.h"
 
 extern char** environ;
@@ -36,39 +38,18 @@ constexpr long kQuietNs = 250'000'000;
 constexpr long kFirstLookNs = 1'000'000;
 constexpr long kMostLookNs = 10'000'000;
 
-// A file no one else can see: unlinked from the start where the file
-// system allows it, otherwise as soon as it is made.
-int open_scratch(std::string& why) {
-  std::vector<std::string> dirs;
-  if (const char* t = std::getenv("TMPDIR"); t && *t) dirs.emplace_back(t);
-  dirs.emplace_back("/tmp");
-  int e = 0;
-  for (const std::string& dir : dirs) {
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0) return fd;
-    std::string name = dir + "/lpt1-XXXXXX";
-    fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-      ::unlink(name.c_str());
-      return fd;
-    }
-    e = errno;
-  }
-  why = "cannot make a scratch file in " + dirs.back() + ": " + errno_text(e);
-  return -1;
-}
-
 }  // namespace
 
-PrintCommand::~PrintCommand() {
+CommandDestination::~CommandDestination() {
   close_input();
   if (output_) std::fclose(output_);
   if (kept_fd_ >= 0) ::close(kept_fd_);
 }
 
-std::string PrintCommand::start() {
+Done CommandDestination::open(const KeepWaiting&) {
+  const std::string what = "cannot start " + name();
   int pipe_fds[2];
-  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return errno_text(errno);
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) return Failure::of_errno(what);
   // The command gets SIGPIPE back below, and SIGXFSZ, which the program
   // ignores.
   ignore_sigpipe();
@@ -98,25 +79,27 @@ std::string PrintCommand::start() {
   if (rc != 0) {
     ::close(pipe_fds[1]);
     pid_ = -1;
-    return errno_text(rc);
+    return Failure::of_errno(what, rc);
   }
   input_ = pipe_fds[1];
   // A command that does not keep up must not hold the program in a write:
   // the screen is kept up to date while it waits.
   fcntl(input_, F_SETFL, fcntl(input_, F_GETFL) | O_NONBLOCK);
   fcntl(input_, F_SETPIPE_SZ, kPipeBytes);
-  kept_fd_ = open_scratch(keep_problem_);
+  const Result<int> scratch = open_scratch_file();
+  if (scratch) kept_fd_ = *scratch;
+  else keep_problem_ = scratch.failure().text();
   return {};
 }
 
-void PrintCommand::close_input() {
+void CommandDestination::close_input() {
   if (input_ >= 0) ::close(input_);
   input_ = -1;
 }
 
 // How many of the bytes the scratch file took; once it fails it takes no
 // more, and what it holds still counts.
-size_t PrintCommand::keep(const uint8_t* bytes, size_t n) {
+size_t CommandDestination::keep(const uint8_t* bytes, size_t n) {
   size_t took = 0;
   if (kept_fd_ >= 0 && unkept_ == 0) {
     const Written w = write_all(kept_fd_, bytes, n);
@@ -128,7 +111,7 @@ size_t PrintCommand::keep(const uint8_t* bytes, size_t n) {
   return took;
 }
 
-Written PrintCommand::send(const uint8_t* bytes, size_t n, const std::function<bool()>& wait) {
+Taken CommandDestination::take(const uint8_t* bytes, size_t n, const std::string&, const KeepWaiting& wait) {
   const off_t at = static_cast<off_t>(kept_);
   const size_t kept = keep(bytes, n);
   Written w;
@@ -137,32 +120,46 @@ Written PrintCommand::send(const uint8_t* bytes, size_t n, const std::function<b
     if (w.error_number == EINVAL && w.bytes == 0) {
       splice_ = false;  // the scratch file's file system does not splice
       w = {};
-    } else if (!w.all() || w.bytes == n) {
-      return w;
     }
   }
-  Written rest = write_all(input_, bytes + w.bytes, n - w.bytes, wait);
-  rest.bytes += w.bytes;
-  return rest;
+  if (w.all() && w.bytes < n) {
+    Written rest = write_all(input_, bytes + w.bytes, n - w.bytes, wait);
+    rest.bytes += w.bytes;
+    w = rest;
+  }
+  Taken taken;
+  taken.reached = w.bytes;
+  taken.stopped = w.gave_up;
+  if (w.all() || w.gave_up) return taken;
+  // What sat in the pipe went with the command: all it was sent comes
+  // back. It is waited for at the end, when the terminal is back.
+  close_input();
+  broken_ = w.error;
+  taken.done = Failure{name() + " stopped taking the printer output (" + broken_ + ")", {}};
+  return taken;
 }
 
-void PrintCommand::each_kept(const std::function<void(const uint8_t*, size_t)>& sink) {
-  if (kept_fd_ < 0) return;
+Unkept CommandDestination::give_back(const Keep& keep) {
   std::vector<uint8_t> run(kCopyRun);
-  for (off_t at = 0; static_cast<size_t>(at) < kept_;) {
+  for (off_t at = 0; kept_fd_ >= 0 && static_cast<size_t>(at) < kept_;) {
     const size_t want = std::min(run.size(), kept_ - static_cast<size_t>(at));
     const ssize_t got = pread(kept_fd_, run.data(), want, at);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    sink(run.data(), static_cast<size_t>(got));
+    if (got <= 0) break;
+    keep(run.data(), static_cast<size_t>(got));
     at += got;
   }
+  const Unkept lost{unkept_, keep_problem_};
+  if (kept_fd_ >= 0) ::close(kept_fd_);
+  kept_fd_ = -1;
+  kept_ = unkept_ = 0;
+  return lost;
 }
 
 // Waits until the command has read all it was sent (the pipe is empty), or
 // its input is closed with bytes in the pipe (the pipe has no reader left):
 // those bytes, unread. pause() between looks.
-size_t PrintCommand::unread_at_end(const std::function<void()>& pause) const {
+size_t CommandDestination::unread_at_end(const std::function<void()>& pause) const {
   for (;;) {
     int unread = 0;
     if (ioctl(input_, FIONREAD, &unread) != 0 || unread <= 0) return 0;
@@ -172,14 +169,14 @@ size_t PrintCommand::unread_at_end(const std::function<void()>& pause) const {
   }
 }
 
-std::string PrintCommand::end(const std::function<void()>& before_waiting) {
+Done CommandDestination::end(const std::string&, const KeepWaiting& wait) {
   // A command that reads its input and ends soon after it (lp) is not
   // worth a word.
   long waited_ns = 0;
   long slice_ns = kFirstLookNs;
   bool told = false;
   const auto tell = [&] {
-    if (!told && before_waiting) before_waiting();
+    if (!told && wait) wait();
     told = true;
   };
   const auto pause = [&] {
@@ -225,9 +222,22 @@ std::string PrintCommand::end(const std::function<void()>& before_waiting) {
   } else if (!WIFEXITED(st)) {
     how = "ended abnormally";
   }
-  if (unread == 0) return how;
-  return "stopped reading with the last " + std::to_string(unread) + " bytes of the printer output unread" +
-         (how.empty() ? "" : " and " + how);
+  if (unread > 0)
+    how = "stopped reading with the last " + std::to_string(unread) + " bytes of the printer output unread" +
+          (how.empty() ? "" : " and " + how);
+  // A pipe that failed was said at once; the end says how it ended.
+  if (!broken_.empty())
+    return Failure{name() + " stopped taking the printer output (" + broken_ + ")" + (how.empty() ? "" : " and " + how), {}};
+  if (how.empty()) return {};
+  return Failure{name() + " " + how, {}};
+}
+
+std::vector<std::string> CommandDestination::report() {
+  if (said_.empty()) return {};
+  std::string text = name() + " said:\n" + said_;
+  if (text.back() == '\n') text.pop_back();
+  said_.clear();
+  return {text};
 }
 
 }  // namespace pc
