@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
-void hand_printed(App& app, Headscan& hs) {
+[[gnu::noinline]] void hand_printed(App& app, Headscan& hs) {
   printer_put_bytes(app, hs.printed, hs.printed_size);
   hs.printed_size = 0;
 }
 
-void wrap_print_pos(App& app, HeadingScan& scan) {
+[[gnu::noinline]] void wrap_print_pos(App& app, HeadingScan& scan) {
   // The printer line and a position on paper count lines in a byte. Past line
   // 255 both count on from the line the head stands on; only the distance
   // down matters to the move.
@@ -19,7 +19,7 @@ void wrap_print_pos(App& app, HeadingScan& scan) {
   scan.print_pos.line = 1 + std::min<uint32_t>(down, UINT8_MAX - 1);
 }
 
-uint16_t put_run_rest(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t q) {
+[[gnu::noinline]] uint16_t put_run_rest(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t q) {
   while (q < length && printable(b[q])) {
     hand_printed(app, hs);
     const uint16_t to = copy_printable_run(hs.printed, sizeof hs.printed, b, q, length);

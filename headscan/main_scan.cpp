@@ -22,22 +22,37 @@
 namespace {
 
 // Where the printed bytes and paper stand, held apart from the program's
-// state while the lane runs: printed_size, print_pos.line and the printer
-// line.
+// state while the lane runs: printed_size, the printer line and
+// print_pos.line.
 struct Paper {
-  size_t used;
-  uint32_t line;
+  uint16_t used;
   uint8_t head;
+  uint32_t line;
+};
+
+// The lane's whole state, in two words: it passes in registers to what is
+// out of line and comes back the same way.
+struct Lane {
+  Scan k;
+  Paper at;
 };
 
 Paper paper_of(const App& app, const Headscan& hs) {
-  return {hs.printed_size, hs.scan.print_pos.line, app.output.printer_line};
+  return {hs.printed_size, app.output.printer_line, hs.scan.print_pos.line};
 }
 
 void keep_paper(App& app, Headscan& hs, const Paper& at) {
-  hs.printed_size = static_cast<uint16_t>(at.used);
+  hs.printed_size = at.used;
   hs.scan.print_pos.line = at.line;
   app.output.printer_line = at.head;
+}
+
+// The byte at k.p one byte at a time.
+[[gnu::noinline]] Lane by_bytes(App& app, Headscan& hs, const uint8_t* b, uint16_t length, Lane l) {
+  keep_paper(app, hs, l.at);
+  l.k = byte_step(app, hs, b, length, l.k);
+  l.at = paper_of(app, hs);
+  return l;
 }
 
 // The bytes of the move to print_pos, into the room at `out`, as put_move
@@ -54,45 +69,51 @@ inline size_t paper_move(Paper& at, uint8_t* out) {
 
 inline void commit_move(Paper& at) { at.head = std::max<uint8_t>(at.head, static_cast<uint8_t>(at.line)); }
 
+inline void add_used(Paper& at, size_t n) { at.used = static_cast<uint16_t>(at.used + n); }
+
 // The closing step on the byte at k.p, with its extra line; the room holds
 // a move.
-inline void close_on_paper(Headscan& hs, Scan& k, Paper& at, const uint8_t* b) {
+inline void close_on_paper(Headscan& hs, Lane& l, const uint8_t* b) {
+  Scan& k = l.k;
   if (k.hold > 0) --k.hold;
   if (k.spaces > 0 && b[k.p] == ' ' && --k.spaces == 0) {
-    ++at.line;
-    at.used += paper_move(at, hs.printed + at.used);
-    commit_move(at);
+    ++l.at.line;
+    add_used(l.at, paper_move(l.at, hs.printed + l.at.used));
+    commit_move(l.at);
   }
   ++k.p;
 }
 
-// The run of printable bytes from q on, printed at at.used, after a copy
-// that went as far as `q`; returns where it ended.
+// The run of printable bytes from k.p on, printed at at.used after what
+// is there; k.p becomes where it ended.
 template <bool kAvx2>
-inline uint16_t rest_of_run(App& app, Headscan& hs, Paper& at, const uint8_t* b, uint16_t length, uint16_t q) {
-  const size_t room = sizeof hs.printed - at.used;
-  const uint16_t end = copy_printable_run<kAvx2>(hs.printed + at.used, room, b, q, length);
-  at.used += end - q;
+inline Lane rest_of_run(App& app, Headscan& hs, const uint8_t* b, uint16_t length, Lane l) {
+  const uint16_t q = l.k.p;
+  const size_t room = sizeof hs.printed - l.at.used;
+  const uint16_t end = copy_printable_run<kAvx2>(hs.printed + l.at.used, room, b, q, length);
+  add_used(l.at, end - q);
+  l.k.p = end;
   // Only a copy that filled the room may have stopped short of the run's end.
   if (static_cast<size_t>(end - q) == room && end < length) [[unlikely]] {
-    keep_paper(app, hs, at);
-    const uint16_t rest = put_run_rest(app, hs, b, length, end);
-    at = paper_of(app, hs);
-    return rest;
+    keep_paper(app, hs, l.at);
+    l.k.p = put_run_rest(app, hs, b, length, end);
+    l.at = paper_of(app, hs);
   }
-  return end;
+  return l;
 }
 
 // A heading from s, as print_heading prints it; the room holds its move.
+// k.p becomes where it ended.
 template <bool kAvx2>
-inline uint16_t heading(App& app, Headscan& hs, Scan& k, Paper& at, const uint8_t* b, uint16_t length, uint16_t s) {
+inline Lane heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, Lane l, uint16_t s) {
   hs.scan.found = true;
-  at.used += paper_move(at, hs.printed + at.used);
-  commit_move(at);
-  const uint16_t q = rest_of_run<kAvx2>(app, hs, at, b, length, s);
-  ++at.line;
-  k.spaces = kSpacesBeforeGap;
-  return q;
+  add_used(l.at, paper_move(l.at, hs.printed + l.at.used));
+  commit_move(l.at);
+  l.k.p = s;
+  l = rest_of_run<kAvx2>(app, hs, b, length, l);
+  ++l.at.line;
+  l.k.spaces = kSpacesBeforeGap;
+  return l;
 }
 
 // After a heading found by capitals or by a form feed ended at k.p: the
@@ -103,42 +124,6 @@ inline void after_held_heading(Scan& k, uint16_t length) {
   if (k.finished) return;
   --k.hold;
   ++k.p;
-}
-
-// A capital that opens a run at k.p, decided from the bytes that begin it;
-// false when it is left to the bytes one by one. The same look copies them
-// as printed after the move, for the heading the run may be.
-template <bool kAvx2>
-[[gnu::always_inline]] inline bool decided_run(App& app, Headscan& hs, Scan& k, Paper& at, const uint8_t* b,
-                                               uint16_t length) {
-  const uint16_t p = k.p;
-  if (length - p < kRunAhead) return false;
-  uint8_t* out = hs.printed + at.used;
-  const size_t moved = paper_move(at, out);
-  const RunBytes r = look_ahead<kAvx2>(b + p, out + moved);
-  const RunDecision d = decide_run<kAvx2>(r, k.spaces);
-  if (d.what == RunDecision::What::Open) return false;
-  hs.scan.carried = 0;
-  k.caps_start = p;
-  if (d.what == RunDecision::What::Over) {
-    // The closing steps of the bytes up to the one that ended the run,
-    // which is no space.
-    k.spaces = d.spaces;
-    k.hold = static_cast<uint8_t>(std::max(0, k.hold - d.at - 1));
-    k.p = static_cast<uint16_t>(p + d.at + 1);
-    return true;
-  }
-  // A heading: its move and first bytes are in place.
-  hs.scan.found = true;
-  commit_move(at);
-  uint16_t q = static_cast<uint16_t>(p + __builtin_ctzll(~uint64_t{r.printable}));
-  at.used += moved + (q - p);
-  if (q - p == kRunAhead && q < length) q = rest_of_run<kAvx2>(app, hs, at, b, length, q);
-  ++at.line;
-  k.spaces = kSpacesBeforeGap;
-  k.p = q;
-  after_held_heading(k, length);
-  return true;
 }
 
 #if defined(__x86_64__)
@@ -156,61 +141,96 @@ inline unsigned letters16(const uint8_t* b) {
 }
 #endif
 
-// A form feed at k.p whose window lies well inside the block; false when
-// it is left to the byte steps.
+// A form feed at k.p: its window looked at whole when it lies well inside
+// the block, otherwise one byte at a time.
 template <bool kAvx2>
-inline bool form_feed(App& app, Headscan& hs, Scan& k, Paper& at, const uint8_t* b, uint16_t length) {
+inline Lane form_feed(App& app, Headscan& hs, const uint8_t* b, uint16_t length, Lane l) {
 #if defined(__x86_64__)
-  const uint16_t p = k.p;
-  if (length - p < 16) return false;
-  const unsigned letters = letters16(b + p) & ((1u << kFormFeedWindow) - 1);
-  if (letters == 0) {
-    // The window is passed over: the closing step of its tenth byte only.
-    k.p = static_cast<uint16_t>(p + kFormFeedWindow - 1);
-    close_on_paper(hs, k, at, b);
-    return true;
+  const uint16_t p = l.k.p;
+  if (length - p >= 16) {
+    const unsigned letters = letters16(b + p) & ((1u << kFormFeedWindow) - 1);
+    if (letters == 0) {
+      // The window is passed over: the closing step of its tenth byte only.
+      l.k.p = static_cast<uint16_t>(p + kFormFeedWindow - 1);
+      close_on_paper(hs, l, b);
+      return l;
+    }
+    l = heading<kAvx2>(app, hs, b, length, l, static_cast<uint16_t>(p + __builtin_ctz(letters)));
+    after_held_heading(l.k, length);
+    return l;
   }
-  k.p = heading<kAvx2>(app, hs, k, at, b, length, static_cast<uint16_t>(p + __builtin_ctz(letters)));
-  after_held_heading(k, length);
-  return true;
-#else
-  (void)app, (void)hs, (void)k, (void)at, (void)b, (void)length;
-  return false;
 #endif
+  return by_bytes(app, hs, b, length, l);
 }
 
 // A marker at k.p: held, or the run of printable bytes before it (behind
-// any stop bytes) a heading when both lie among the 32 bytes before it;
-// false when it is left to the byte steps.
+// any stop bytes) a heading, looked for among the 32 bytes before it; one
+// byte at a time when they do not hold it or could reach offset 0.
 template <bool kAvx2>
-inline bool marker(App& app, Headscan& hs, Scan& k, Paper& at, const uint8_t* b, uint16_t length) {
-  const uint16_t p = k.p;
-  if (k.hold > 0) {
-    k.hold = 0;
-    ++k.p;  // its closing step: the hold is 0, and a marker is no space
-    return true;
+inline Lane marker(App& app, Headscan& hs, const uint8_t* b, uint16_t length, Lane l) {
+  const uint16_t p = l.k.p;
+  if (l.k.hold > 0) {
+    l.k.hold = 0;
+    ++l.k.p;  // its closing step: the hold is 0, and a marker is no space
+    return l;
   }
 #if defined(__x86_64__)
-  if (p <= 32) return false;  // the look back might reach offset 0
-  // Bit i: b[p - 32 + i] is printable. The copy goes to the room, unused.
-  uint32_t text;
-  if constexpr (kAvx2) {
-    text = printable32(hs.printed + at.used, b + p - 32);
-  } else {
-    text = printable16(hs.printed + at.used, b + p - 32) | printable16(hs.printed + at.used, b + p - 16) << 16;
+  if (p > 32) {
+    // Bit i: b[p - 32 + i] is printable. The copy goes to the room, unused.
+    uint8_t* scratch = hs.printed + l.at.used;
+    uint32_t text;
+    if constexpr (kAvx2) {
+      text = printable32(scratch, b + p - 32);
+    } else {
+      text = printable16(scratch, b + p - 32) | printable16(scratch, b + p - 16) << 16;
+    }
+    const int last = 31 - __builtin_clz(text | 1);  // the run's last byte, if any
+    const uint32_t stops = ~text & ((uint32_t{1} << last) - 1);
+    if (text != 0 && stops != 0) {
+      const uint16_t s = static_cast<uint16_t>(p - 32 + (31 - __builtin_clz(stops)) + 1);
+      l = heading<kAvx2>(app, hs, b, length, l, s);
+      l.k.p = static_cast<uint16_t>(p + 1);  // the marker's closing step: the hold is 0
+      return l;
+    }
   }
-  if (text == 0) return false;
-  const int last = 31 - __builtin_clz(text);  // the run's last byte
-  const uint32_t stops = ~text & ((uint32_t{1} << last) - 1);
-  if (stops == 0) return false;
-  const uint16_t s = static_cast<uint16_t>(p - 32 + (31 - __builtin_clz(stops)) + 1);
-  heading<kAvx2>(app, hs, k, at, b, length, s);
-  ++k.p;  // the marker's closing step: the hold is 0
-  return true;
-#else
-  (void)app, (void)at, (void)b, (void)length;
-  return false;
 #endif
+  return by_bytes(app, hs, b, length, l);
+}
+
+// A capital that opens a run at k.p, decided from the bytes that begin it;
+// false when it is left to the bytes one by one. The same look copies them
+// as printed after the move, for the heading the run may be.
+template <bool kAvx2>
+[[gnu::always_inline]] inline bool decided_run(App& app, Headscan& hs, const uint8_t* b, uint16_t length, Lane& l) {
+  Scan& k = l.k;
+  const uint16_t p = k.p;
+  if (length - p < kRunAhead) return false;
+  uint8_t* out = hs.printed + l.at.used;
+  const size_t moved = paper_move(l.at, out);
+  const RunBytes r = look_ahead<kAvx2>(b + p, out + moved);
+  const RunDecision d = decide_run<kAvx2>(r, k.spaces);
+  if (d.what == RunDecision::What::Open) return false;
+  hs.scan.carried = 0;
+  k.caps_start = p;
+  if (d.what == RunDecision::What::Over) {
+    // The closing steps of the bytes up to the one that ended the run,
+    // which is no space.
+    k.spaces = d.spaces;
+    k.hold = static_cast<uint8_t>(std::max(0, k.hold - d.at - 1));
+    k.p = static_cast<uint16_t>(p + d.at + 1);
+    return true;
+  }
+  // A heading: its move and first bytes are in place.
+  hs.scan.found = true;
+  commit_move(l.at);
+  const unsigned n = static_cast<unsigned>(__builtin_ctzll(~uint64_t{r.printable}));
+  add_used(l.at, moved + n);
+  k.p = static_cast<uint16_t>(p + n);
+  if (n == kRunAhead && k.p < length) l = rest_of_run<kAvx2>(app, hs, b, length, l);
+  ++l.at.line;
+  k.spaces = kSpacesBeforeGap;
+  after_held_heading(k, length);
+  return true;
 }
 
 // While no run of capitals is open, the bytes up to the next notable one
@@ -229,50 +249,41 @@ template <bool kAvx2>
 [[gnu::always_inline]] inline void scan_main(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t p) {
   NotableBytes ix;
   find_notable_bytes(b, length, ix);
-  Scan k = scan_of(hs.scan, p);
-  Paper at = paper_of(app, hs);
-  while (k.p < length) {
-    if (k.caps == 0) {
-      pass_quiet_bytes<kAvx2>(ix, k, length);
-      if (k.p == length) break;
-      if (sizeof hs.printed - at.used < kHeadingRoom) {
-        keep_paper(app, hs, at);
+  Lane l{scan_of(hs.scan, p), paper_of(app, hs)};
+  while (l.k.p < length) {
+    if (l.k.caps == 0) {
+      pass_quiet_bytes<kAvx2>(ix, l.k, length);
+      if (l.k.p == length) break;
+      if (sizeof hs.printed - l.at.used < kHeadingRoom) {
+        keep_paper(app, hs, l.at);
         hand_printed(app, hs);
-        at.used = 0;
+        l.at.used = 0;
       }
       // The bytes the quiet pass stops at.
-      bool done;
-      switch (b[k.p]) {
-        case ' ':  // the space that ends the count
-          close_on_paper(hs, k, at, b);
-          continue;
-        case kFormFeed:
-          done = form_feed<kAvx2>(app, hs, k, at, b, length);
-          break;
-        case kMarker:
-          done = marker<kAvx2>(app, hs, k, at, b, length);
-          break;
-        default:
-          done = decided_run<kAvx2>(app, hs, k, at, b, length);
-          break;
-      }
-      if (done) {
-        if (k.finished) break;
+      const uint8_t c = b[l.k.p];
+      if (c == ' ') {
+        close_on_paper(hs, l, b);  // the space that ends the count
         continue;
       }
+      if (c == kFormFeed) {
+        l = form_feed<kAvx2>(app, hs, b, length, l);
+      } else if (c == kMarker) {
+        l = marker<kAvx2>(app, hs, b, length, l);
+      } else if (!decided_run<kAvx2>(app, hs, b, length, l)) {
+        l = by_bytes(app, hs, b, length, l);
+      }
+    } else {
+      l = by_bytes(app, hs, b, length, l);
     }
-    keep_paper(app, hs, at);
-    k = byte_step(app, hs, b, length, k);
-    at = paper_of(app, hs);
-    if (k.finished) break;
+    if (l.k.finished) break;
   }
-  keep_paper(app, hs, at);
-  keep_counters(hs.scan, k);
+  keep_paper(app, hs, l.at);
+  keep_counters(hs.scan, l.k);
 }
 
 #if defined(__x86_64__)
-[[gnu::flatten, gnu::target("avx2,popcnt,bmi")]] void scan_main_avx2(App& app, Headscan& hs, const uint8_t* b,
-                                                                     uint16_t length, uint16_t p) {
+[[gnu::flatten, gnu::target("avx2,popcnt,bmi")]] void scan_main_avx2(App& app, Headscan& hs, const uint8_t* b, uint16_t length,
+                                                    uint16_t p) {
   scan_main<true>(app, hs, b, length, p);
 }
 #endif

@@ -13,9 +13,12 @@
 constexpr int kIndexWords = (UINT16_MAX + 1) / 64 + 1;
 
 struct NotableBytes {
-  // A form feed, a marker, or a capital that a capital, a space, a full
-  // stop, a form feed or a marker follows, or that ends the block (its run
-  // may go on in the next); none at or beyond the block's length.
+  // notable: a form feed, a marker, or a capital that a capital, a space, a
+  // full stop, a form feed or a marker follows, or that ends the block (its
+  // run may go on in the next); none at or beyond the block's length. Not a
+  // capital whose run visibly ends within its first three bytes, at a byte
+  // that is no form feed or marker: short of four capitals, the run only
+  // counts the hold and the spaces down, as the bytes passed in bulk do.
   uint64_t notable[kIndexWords];
   uint64_t spaces[kIndexWords];
 };
