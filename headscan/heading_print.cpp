@@ -5,9 +5,22 @@
 
 #include <algorithm>
 
-[[gnu::noinline]] void hand_printed(App& app, Headscan& hs) {
-  printer_put_bytes(app, hs.printed, hs.printed_size);
+void open_printed(App& app, Headscan& hs) {
+  const std::span<uint8_t> room = printer_room(app, kHeadingRoom);
+  hs.printed = room.data();
+  hs.printed_room = room.size();
   hs.printed_size = 0;
+}
+
+[[gnu::noinline]] void hand_printed(App& app, Headscan& hs) {
+  close_printed(app, hs);
+  open_printed(app, hs);
+}
+
+void close_printed(App& app, Headscan& hs) {
+  printer_gathered(app, hs.printed_size);
+  hs.printed = nullptr;
+  hs.printed_room = hs.printed_size = 0;
 }
 
 [[gnu::noinline]] void wrap_print_pos(App& app, HeadingScan& scan) {
@@ -22,8 +35,8 @@
 [[gnu::noinline]] uint16_t put_run_rest(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t q) {
   while (q < length && printable(b[q])) {
     hand_printed(app, hs);
-    const uint16_t to = copy_printable_run(hs.printed, sizeof hs.printed, b, q, length);
-    hs.printed_size = static_cast<uint16_t>(to - q);
+    const uint16_t to = copy_printable_run(hs.printed, hs.printed_room, b, q, length);
+    hs.printed_size = to - q;
     q = to;
   }
   return q;
@@ -34,10 +47,10 @@ namespace {
 // Heading bytes as printed: A9h stands for a hyphen.
 void print_heading_bytes(App& app, Headscan& hs, const uint8_t* b, size_t n) {
   while (n > 0) {
-    if (hs.printed_size == sizeof hs.printed) hand_printed(app, hs);
-    const size_t take = std::min(n, sizeof hs.printed - hs.printed_size);
+    if (hs.printed_size == hs.printed_room) hand_printed(app, hs);
+    const size_t take = std::min(n, hs.printed_room - hs.printed_size);
     copy_as_printed(hs.printed + hs.printed_size, b, take);
-    hs.printed_size = static_cast<uint16_t>(hs.printed_size + take);
+    hs.printed_size += take;
     b += take;
     n -= take;
   }
@@ -48,15 +61,15 @@ void print_heading_bytes(App& app, Headscan& hs, const uint8_t* b, size_t n) {
 uint16_t print_carried_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length, uint16_t p) {
   HeadingScan& scan = hs.scan;
   scan.found = true;
-  if (sizeof hs.printed - hs.printed_size < kHeadingRoom) hand_printed(app, hs);
-  hs.printed_size = static_cast<uint16_t>(put_move(app, hs, hs.printed_size));
+  if (hs.printed_room - hs.printed_size < kHeadingRoom) hand_printed(app, hs);
+  hs.printed_size = put_move(app, hs, hs.printed_size);
   print_heading_bytes(app, hs, hs.carry_area, scan.carried);
   uint16_t q = p;
   if (!scan.carried_ended) {
     // The run went on into this block: its rest is here, from the start.
-    const size_t room = sizeof hs.printed - hs.printed_size;
+    const size_t room = hs.printed_room - hs.printed_size;
     q = copy_printable_run(hs.printed + hs.printed_size, room, b, 0, length);
-    hs.printed_size = static_cast<uint16_t>(hs.printed_size + q);
+    hs.printed_size += q;
     if (q == room && q < length) q = put_run_rest(app, hs, b, length, q);
   }
   scan.carried = 0;

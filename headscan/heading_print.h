@@ -12,8 +12,13 @@
 #include "headscan/printable_run.h"
 #include "headscan/state.h"
 
-// Hands what the block has printed so far to the printer.
+// The printer's room for what a block prints, taken at its start.
+void open_printed(App& app, Headscan& hs);
+// Hands what the block has printed so far to the printer, and takes the
+// room for what comes next.
 void hand_printed(App& app, Headscan& hs);
+// Hands what the block has printed to the printer, at its end.
+void close_printed(App& app, Headscan& hs);
 // print_pos past line 255, moved back into a byte's count (put_move).
 void wrap_print_pos(App& app, HeadingScan& scan);
 // The rest of a run that filled the room from q on: room after room.
@@ -34,8 +39,8 @@ constexpr ColumnMove kHeadingMove = column_move(PaperPos::column);
 
 // set_position to print_pos, on paper.
 inline void move_to_print_pos(App& app, Headscan& hs) {
-  if (sizeof hs.printed - hs.printed_size < kMostMoveBytes) hand_printed(app, hs);
-  hs.printed_size = static_cast<uint16_t>(put_move(app, hs, hs.printed_size));
+  if (hs.printed_room - hs.printed_size < kMostMoveBytes) hand_printed(app, hs);
+  hs.printed_size = put_move(app, hs, hs.printed_size);
 }
 
 // The printable run from start on is a heading: printed on its line, the line
@@ -45,11 +50,11 @@ template <bool kAvx2 = false>
 [[gnu::always_inline]] inline uint16_t print_heading(App& app, Headscan& hs, const uint8_t* b, uint16_t length,
                                                      uint16_t start) {
   hs.scan.found = true;
-  if (sizeof hs.printed - hs.printed_size < kHeadingRoom) hand_printed(app, hs);
+  if (hs.printed_room - hs.printed_size < kHeadingRoom) hand_printed(app, hs);
   const size_t used = put_move(app, hs, hs.printed_size);
-  const size_t room = sizeof hs.printed - used;
+  const size_t room = hs.printed_room - used;
   uint16_t q = copy_printable_run<kAvx2>(hs.printed + used, room, b, start, length);
-  hs.printed_size = static_cast<uint16_t>(used + (q - start));
+  hs.printed_size = used + (q - start);
   // Only a copy that filled the room may have stopped short of the run's end.
   if (static_cast<size_t>(q - start) == room && q < length) [[unlikely]] q = put_run_rest(app, hs, b, length, q);
   ++hs.scan.print_pos.line;

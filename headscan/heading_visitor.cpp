@@ -50,6 +50,7 @@ Cursor title_phase(App& app, Headscan& hs, const uint8_t* b, uint16_t length) {
 
 void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t length) {
   const PrinterRoute on_paper(app);
+  open_printed(app, hs);
   Cursor at{0, false};
   if (!hs.scan.title_done) {
     hs.scan.title_done = true;
@@ -57,5 +58,5 @@ void heading_visitor(App& app, Headscan& hs, const uint8_t* buffer, uint16_t len
   }
   if (!at.finished) main_scan(app, hs, buffer, length, at.p);
   carry_open_run(hs, buffer, length);
-  hand_printed(app, hs);
+  close_printed(app, hs);
 }

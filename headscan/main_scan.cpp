@@ -25,9 +25,9 @@ namespace {
 // state while the lane runs: printed_size, the printer line and
 // print_pos.line.
 struct Paper {
-  uint16_t used;
+  uint32_t used;
+  uint16_t line;  // never above 257: a move past line 255 brings it back
   uint8_t head;
-  uint32_t line;
 };
 
 // The lane's whole state, in two words: it passes in registers to what is
@@ -38,7 +38,8 @@ struct Lane {
 };
 
 Paper paper_of(const App& app, const Headscan& hs) {
-  return {hs.printed_size, app.output.printer_line, hs.scan.print_pos.line};
+  return {static_cast<uint32_t>(hs.printed_size), static_cast<uint16_t>(hs.scan.print_pos.line),
+          app.output.printer_line};
 }
 
 void keep_paper(App& app, Headscan& hs, const Paper& at) {
@@ -62,14 +63,14 @@ inline size_t paper_move(Paper& at, uint8_t* out) {
     // As wrap_print_pos does: the distance down is what counts.
     const uint32_t down = at.line - std::min<uint32_t>(at.head, at.line);
     at.head = 1;
-    at.line = 1 + std::min<uint32_t>(down, UINT8_MAX - 1);
+    at.line = static_cast<uint16_t>(1 + std::min<uint32_t>(down, UINT8_MAX - 1));
   }
   return move_bytes(at.head, static_cast<uint8_t>(at.line), kHeadingMove, out);
 }
 
 inline void commit_move(Paper& at) { at.head = std::max<uint8_t>(at.head, static_cast<uint8_t>(at.line)); }
 
-inline void add_used(Paper& at, size_t n) { at.used = static_cast<uint16_t>(at.used + n); }
+inline void add_used(Paper& at, size_t n) { at.used = static_cast<uint32_t>(at.used + n); }
 
 // The closing step on the byte at k.p, with its extra line; the room holds
 // a move.
@@ -89,7 +90,7 @@ inline void close_on_paper(Headscan& hs, Lane& l, const uint8_t* b) {
 template <bool kAvx2>
 inline Lane rest_of_run(App& app, Headscan& hs, const uint8_t* b, uint16_t length, Lane l) {
   const uint16_t q = l.k.p;
-  const size_t room = sizeof hs.printed - l.at.used;
+  const size_t room = hs.printed_room - l.at.used;
   const uint16_t end = copy_printable_run<kAvx2>(hs.printed + l.at.used, room, b, q, length);
   add_used(l.at, end - q);
   l.k.p = end;
@@ -254,7 +255,7 @@ template <bool kAvx2>
     if (l.k.caps == 0) {
       pass_quiet_bytes<kAvx2>(ix, l.k, length);
       if (l.k.p == length) break;
-      if (sizeof hs.printed - l.at.used < kHeadingRoom) {
+      if (hs.printed_room - l.at.used < kHeadingRoom) {
         keep_paper(app, hs, l.at);
         hand_printed(app, hs);
         l.at.used = 0;

@@ -52,8 +52,10 @@ struct Headscan {
   uint16_t block_size = kScanBlockSize;  // what each block of a document's pass holds
   uint8_t* carry_area = nullptr;       // the second: the open run of capitals
   uint16_t carry_room = 0;
-  // What the scan of a block prints, handed to the printer as one run when
-  // the block is done or the room is full.
-  uint8_t printed[8192] = {};
-  uint16_t printed_size = 0;
+  // What the scan of a block prints is made in the printer's room
+  // (printer_room) and handed over as one run when the block is done or
+  // the room is full.
+  uint8_t* printed = nullptr;
+  size_t printed_room = 0;
+  size_t printed_size = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/pc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace pc {
@@ -31,6 +32,14 @@ void Machine::printer_bytes(const uint8_t* bytes, size_t n) {
     printer_byte(bytes[i]);
   }
 }
+
+std::span<uint8_t> Machine::printer_room(size_t want) {
+  constexpr size_t kLeastRoom = 8192;
+  printer_room_.resize(std::max({printer_room_.size(), want, kLeastRoom}));
+  return printer_room_;
+}
+
+void Machine::printer_gathered(size_t n) { printer_bytes(printer_room_.data(), n); }
 
 void Machine::set_cursor(uint8_t row, uint8_t col) {
   cursor_row_ = row;

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_files.h"
 #include "platform/dos_memory.h"
@@ -92,6 +94,14 @@ class Machine {
   // busy. A machine whose printer has no busy line to wait on takes the run
   // whole.
   virtual void printer_bytes(const uint8_t* bytes, size_t n);
+  // Room where the next printer bytes are made in place, at least `want`
+  // of them: printer_gathered(n) prints the first n made there, as
+  // printer_bytes() prints a run. The room lasts until then; nothing else is
+  // printed in between. A machine whose printer holds what it is sent lends
+  // its own room and takes the bytes without a copy; this one gathers them
+  // in a room of the machine's.
+  virtual std::span<uint8_t> printer_room(size_t want);
+  virtual void printer_gathered(size_t n);
   // The program begins a page for the named document. No service of the
   // PC: the host's printer names the page by it in what it reports.
   virtual void printer_page_for(std::string_view /*document*/) {}
@@ -120,6 +130,7 @@ class Machine {
   uint16_t shadow_segment_ = 0;
   DosMemory memory_;
   std::unique_ptr<DosFiles> files_;
+  std::vector<uint8_t> printer_room_;
 };
 
 }  // namespace pc

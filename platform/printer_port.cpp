@@ -34,7 +34,7 @@ std::string pages_text(size_t pages) { return std::to_string(pages) + (pages == 
 }  // namespace
 
 PrinterPort::PrinterPort(Result<PrinterDestination> lpt1)
-    : setting_(std::move(lpt1)), pending_(std::make_unique<uint8_t[]>(kMaxPending)) {}
+    : setting_(std::move(lpt1)), pending_(std::make_unique<uint8_t[]>(kMaxPending + kMostRoomBeyond)) {}
 
 PrinterPort::~PrinterPort() {
   const std::string said = finish();
@@ -65,6 +65,32 @@ void PrinterPort::put_run(const uint8_t* bytes, size_t n) {
     bytes += take;
     n -= take;
     if (ff || pending_size_ >= kMaxPending) flush();
+  }
+}
+
+// The room is what the pending bytes leave of a batch, and the room wanted
+// beyond it: a run made there that goes past the batch's bound is cut at
+// the bound, and only what goes past it moves.
+std::span<uint8_t> PrinterPort::room(size_t want) {
+  return {pending_.get() + pending_size_, kMaxPending - pending_size_ + std::min(want, kMostRoomBeyond)};
+}
+
+void PrinterPort::put_gathered(size_t n) {
+  if (given_up_) return;
+  uint8_t* at = pending_.get() + pending_size_;
+  // Cut as put_run() cuts: after a form feed, and at the bound.
+  while (n > 0) {
+    size_t take = std::min(n, kMaxPending - pending_size_);
+    const void* ff = std::memchr(at, kFormFeed, take);
+    if (ff) take = static_cast<size_t>(static_cast<const uint8_t*>(ff) - at) + 1;
+    pending_size_ += take;
+    at += take;
+    n -= take;
+    if (ff || pending_size_ >= kMaxPending) {
+      flush();
+      std::memmove(pending_.get(), at, n);
+      at = pending_.get();
+    }
   }
 }
 

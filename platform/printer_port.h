@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,13 @@ class PrinterPort {
   bool has_busy_line();
   void put(uint8_t c) { put_run(&c, 1); }  // function 00h: buffered, sent at each form feed
   void put_run(const uint8_t* bytes, size_t n);
+  // Room for the next run in place, at least `want` bytes (at most
+  // kMostRoomBeyond beyond what a batch still takes): put_gathered(n) puts
+  // the first n bytes made there as put_run() would put them, in the same
+  // batches, without a copy.
+  std::span<uint8_t> room(size_t want);
+  void put_gathered(size_t n);
+  static constexpr size_t kMostRoomBeyond = 4096;
   void flush();  // before a key wait and at the end
   // The page being printed is the named document's, for what is said of it.
   void name_page(std::string_view document);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,8 +307,8 @@ TEST_F(PrinterPortTest, TheEndSaysWhereThePagesWent) {
 
 TEST_F(PrinterPortTest, RunsReachTheDestinationInTheBatchesOfSingleBytes) {
   // A stream sent a byte at a time (as a port with a busy line takes it)
-  // and in runs of many lengths: after every run the file holds what it
-  // held after the run's last byte sent alone. The file only grows by
+  // and in runs of many lengths, put or made in place: after every run the
+  // file holds what it held after the run's last byte sent alone. The file only grows by
   // whole batches, so its size after each call shows where they end.
   const std::string bound(65536, 'y');
   const std::string long_text(70000, 'x');
@@ -338,19 +339,31 @@ TEST_F(PrinterPortTest, RunsReachTheDestinationInTheBatchesOfSingleBytes) {
       }
     }
     ASSERT_EQ(file_text(out), stream);
-    for (const std::vector<size_t>& lengths : schedules) {
-      fs::remove(out);
-      {
-        pc::PrinterPort port(setting(out.string()));
-        const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
-        for (size_t at = 0, k = 0; at < stream.size(); ++k) {
-          const size_t n = std::min(lengths[k % lengths.size()], stream.size() - at);
-          port.put_run(bytes + at, n);
-          at += n;
-          ASSERT_EQ(size_now(), after_byte[at - 1]) << "runs of " << lengths[0] << ", at " << at;
+    // Runs put, and runs made in the port's room (as long as it lets them
+    // be, past the bound of a batch too).
+    for (const bool in_place : {false, true}) {
+      for (const std::vector<size_t>& lengths : schedules) {
+        fs::remove(out);
+        {
+          pc::PrinterPort port(setting(out.string()));
+          const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+          for (size_t at = 0, k = 0; at < stream.size(); ++k) {
+            size_t n = std::min(lengths[k % lengths.size()], stream.size() - at);
+            if (in_place) {
+              const std::span<uint8_t> room = port.room(n);
+              n = std::min(n, room.size());
+              std::memcpy(room.data(), bytes + at, n);
+              port.put_gathered(n);
+            } else {
+              port.put_run(bytes + at, n);
+            }
+            at += n;
+            ASSERT_EQ(size_now(), after_byte[at - 1])
+                << (in_place ? "made in place, " : "") << "runs of " << lengths[0] << ", at " << at;
+          }
         }
+        EXPECT_EQ(file_text(out), stream) << (in_place ? "made in place, " : "") << "runs of " << lengths[0];
       }
-      EXPECT_EQ(file_text(out), stream) << "runs of " << lengths[0];
     }
   }
 }

@@ -84,6 +84,12 @@ void printer_put_bytes(OutputLevel& app, const uint8_t* bytes, size_t n) {
   if (n > 0) app.pc.printer_bytes(bytes, n);
 }
 
+std::span<uint8_t> printer_room(OutputLevel& app, size_t want) { return app.pc.printer_room(want); }
+
+void printer_gathered(OutputLevel& app, size_t n) {
+  if (n > 0) app.pc.printer_gathered(n);
+}
+
 void printer_move(OutputLevel& app, ScreenPos pos) {
   uint8_t sent[kMostMoveBytes];
   printer_put_bytes(app, sent, printer_move_bytes(app, pos, sent));

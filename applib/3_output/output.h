@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "applib/2_keyboard_keys/keys.h"
 #include "platform/ascii.h"
@@ -88,6 +89,11 @@ void note_cells_written(OutputLevel& app, ScreenPos top_left, ScreenPos bottom_r
 void printer_put_char(OutputLevel& app, uint8_t c);
 // printer_put_char of each of n bytes, handed to the machine as one run.
 void printer_put_bytes(OutputLevel& app, const uint8_t* bytes, size_t n);
+// Room to make printer bytes in place, at least `want` of them;
+// printer_gathered() prints the first n made there, as printer_put_bytes()
+// prints them. Nothing else is printed in between.
+std::span<uint8_t> printer_room(OutputLevel& app, size_t want);
+void printer_gathered(OutputLevel& app, size_t n);
 // What set_position does on the printer route.
 void printer_move(OutputLevel& app, ScreenPos pos);
 // Room for the bytes of a move on paper: a line end for each line of a
@@ -112,7 +118,7 @@ constexpr ColumnMove column_move(uint8_t col) {
 // head on line `at`, made into out; their count (none when the line is
 // higher up the page). Out has room for kMostMoveBytes, which the stores of
 // eight bytes may fill beyond the move's own.
-inline size_t move_bytes(uint8_t at, uint8_t line, const ColumnMove& col, uint8_t* out) {
+[[gnu::always_inline]] inline size_t move_bytes(uint8_t at, uint8_t line, const ColumnMove& col, uint8_t* out) {
   // Paper does not go back: a line higher up leaves the head where it is.
   if (at > line) return 0;
   static constexpr uint8_t kLineEnds[8] = {0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A, 0x0D, 0x0A};

@@ -69,12 +69,33 @@ void HostMachine::printer_bytes(const uint8_t* bytes, size_t n) {
     return;
   }
   printer_->put_run(bytes, n);
+  count_printed(n);
+  end_if_signalled();  // a signal may have cut the run short
+}
+
+std::span<uint8_t> HostMachine::printer_room(size_t want) {
+  if (printer_->has_busy_line()) return Machine::printer_room(want);
+  return printer_->room(want);
+}
+
+void HostMachine::printer_gathered(size_t n) {
+  if (n == 0) return;
+  end_if_signalled();
+  if (printer_->has_busy_line()) {
+    Machine::printer_gathered(n);  // its status before each byte
+    return;
+  }
+  printer_->put_gathered(n);
+  count_printed(n);
+  end_if_signalled();  // a signal may have cut the run short
+}
+
+void HostMachine::count_printed(size_t n) {
   printed_unclocked_ += n;
   if (printed_unclocked_ >= kRunBytesPerSignOfLife) {
     printed_unclocked_ = 0;
     show_progress();
   }
-  end_if_signalled();  // a signal may have cut the run short
 }
 
 void HostMachine::printer_page_for(std::string_view document) { printer_->name_page(document); }

@@ -28,6 +28,11 @@ class HostMachine : public Machine {
   uint8_t printer_status() override;
   void printer_byte(uint8_t c) override;
   void printer_bytes(const uint8_t* bytes, size_t n) override;
+  // A printer without a busy line lends the room of the port's pending
+  // bytes; one with a busy line gathers in the machine's and sends each
+  // byte after its status.
+  std::span<uint8_t> printer_room(size_t want) override;
+  void printer_gathered(size_t n) override;
   void printer_page_for(std::string_view document) override;
 
  protected:
@@ -47,6 +52,8 @@ class HostMachine : public Machine {
   // Ends the session once; false when it was over already. The pages of a
   // program ended by a signal are given up.
   bool close_session();
+  // A run has been put: now and then a sign of life.
+  void count_printed(size_t n);
   bool session_over() const { return over_; }
 
  private:
