@@ -29,7 +29,7 @@ demo=$(cd "$here/../../demo" && pwd)
 . "$here/../terminal/tmux_lib.sh"
 tmux_test driver_queues
 . "$here/print_server.sh"
-. "$here/../tools/pdf_text.sh"
+. "$here/../pdf_text.sh"
 . "$here/scan_lib.sh"
 trap 'stop_print_server; tmux_cleanup' EXIT
 start_print_server || { echo "FAIL: the print server does not start"; exit 1; }

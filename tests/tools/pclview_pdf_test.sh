@@ -15,7 +15,7 @@ set -u
 pclview=${1:?usage: pclview_pdf_test.sh PCLVIEW}
 work=$(mktemp -d "${TMPDIR:-/tmp}/pclview_pdf_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pdf_text.sh"
+. "$(dirname "$0")/../pdf_text.sh"
 . "$(dirname "$0")/../terminal/tmux_lib.sh"
 export PAPERSIZE=letter
 

@@ -14,7 +14,7 @@
 #include "platform/scan_codes.h"
 #include "platform/scripted.h"
 #include "recpatch/recpatch.h"
-#include "tests/headscan_fixture.h"
+#include "tests/headscan/headscan_fixture.h"
 #include "tests/test_files.h"
 
 namespace {

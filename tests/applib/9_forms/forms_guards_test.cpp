@@ -9,7 +9,7 @@
 
 #include "applib/app.h"
 #include "platform/scripted.h"
-#include "tests/forms_fixture.h"
+#include "tests/applib/9_forms/forms_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The record patcher on big and changing inputs.
 #include <gtest/gtest.h>
 
-#include "tests/recpatch_fixture.h"
+#include "tests/recpatch/recpatch_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "tests/recpatch_fixture.h"
+#include "tests/recpatch/recpatch_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/forms_fixture.h"
+#include "tests/applib/9_forms/forms_fixture.h"
 #include "tests/test_files.h"
 #include "tools/menus/menu_text.h"
 

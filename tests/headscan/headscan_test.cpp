@@ -12,7 +12,7 @@
 
 #include "headscan/directory_scan.h"
 #include "headscan/messages.h"
-#include "tests/headscan_fixture.h"
+#include "tests/headscan/headscan_fixture.h"
 
 namespace {
 

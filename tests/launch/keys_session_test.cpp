@@ -25,7 +25,7 @@
 #include "platform/terminal/keys_machine.h"
 #include "platform/terminal/screen_text.h"
 #include "recpatch/recpatch.h"
-#include "tests/recpatch_fixture.h"
+#include "tests/recpatch/recpatch_fixture.h"
 #include "tests/test_files.h"
 
 extern char** environ;

@@ -2,7 +2,7 @@
 // the copy it opens.
 #include <gtest/gtest.h>
 
-#include "tests/recpatch_fixture.h"
+#include "tests/recpatch/recpatch_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "headscan/headscan.h"
 #include "platform/scan_codes.h"
 #include "platform/scripted.h"
-#include "tests/forms_fixture.h"
+#include "tests/applib/9_forms/forms_fixture.h"
 #include "tests/key_wait.h"
 #include "tests/test_files.h"
 

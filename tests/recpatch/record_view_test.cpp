@@ -2,7 +2,7 @@
 // the changed byte.
 #include <gtest/gtest.h>
 
-#include "tests/recpatch_fixture.h"
+#include "tests/recpatch/recpatch_fixture.h"
 
 namespace {
 
