@@ -9,14 +9,14 @@
 # and "-" give the same pages, "--" lets a file begin with "-", a second
 # file is a wrong argument (2), a file that cannot be read or an output
 # that cannot be written gives 1 with a message naming it.
-# Usage: command_line_test.sh VERSION PROGRAM_PATH...
+# Usage: command_lines_test.sh VERSION PROGRAM_PATH...
 set -u
-version=${1:?usage: command_line_test.sh VERSION TOOL_PATH...}
+version=${1:?usage: command_lines_test.sh VERSION TOOL_PATH...}
 shift
 tools=()
 for t in "$@"; do tools+=("$(cd "$(dirname "$t")" && pwd)/$(basename "$t")"); done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/command_line_test.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/command_lines_test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../terminal/tmux_lib.sh"
 

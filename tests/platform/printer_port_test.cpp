@@ -1,3 +1,6 @@
+// The printer port behind LPT1: a file, a command, a destination that
+// cannot be opened, the home file LPT1.PCL, batches and pages, and what
+// is said at the end.
 #include "platform/printer_port.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Outside text made safe to show: control bytes and malformed sequences
+// escaped, line feeds kept.
 #include "platform/visible_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The printer's end of the output and the printer level: moves on paper in
+// PCL columns, the stream path by the route, the busy line before each
+// byte, each family's underline.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The message box (show_message) on headscan's message table: which lines
+// it writes, frames and blanks, and when a line counts as shown.
 #include "headscan/messages.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The screen: the video adapter or the multitasker's buffer, the stream
+// path at the cursor and to the printer, the cell path, boxes, numbers.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// The title line: its caption with the date, the product beside it, and
+// the day names of the program's own calendar.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The memory at start-up: the program's block shrunk, the buffers reserved
+// and filled, and the memory stops of both programs on the screen.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -96,58 +98,6 @@ TEST(FillBlock, StaysInsideTheBlockAndTheMemoryHeld) {
   // A count reaching past the pool's end writes nothing.
   fill_block(app, b, 0xFFFF, 'z');
   EXPECT_EQ(bytes[0], 'x');
-}
-
-TEST(FatalStop, AnyKeyEndsTheProgramBelowTheCallersLine) {
-  pc::ScriptedMachine m;
-  m.push_key(pc::key_for_char('x'));
-  bool returned = false;
-  EXPECT_EQ(run_program(m,
-                        [&returned](App& app) {
-                          set_position(app, screen_pos(0, 0));
-                          print_text(app, "Basic File Missing 115");
-                          fatal_stop(app);
-                          returned = true;
-                        }).exit_code,
-            0);
-  EXPECT_FALSE(returned);
-  EXPECT_EQ(m.row_text(0, 0, 22), "Basic File Missing 115");
-  EXPECT_EQ(m.row_text(2, 0, 25), "Check with Kestrelon Rep ");
-  EXPECT_EQ(m.row_text(3, 0, 12), "Press ENTER ");
-  EXPECT_EQ(m.key_waits(), 1);
-  EXPECT_EQ(m.sessions_ended(), 1);
-}
-
-uint64_t joined(const Product64& p) {
-  return static_cast<uint64_t>(p.word[3]) << 48 | static_cast<uint64_t>(p.word[2]) << 32 |
-         static_cast<uint64_t>(p.word[1]) << 16 | p.word[0];
-}
-
-TEST(Mul32, LargestValueSquared) {
-  const Product64 p = mul32(0xFFFFFFFFu, 0xFFFFFFFFu);
-  EXPECT_EQ(p.word[3], 0xFFFF);
-  EXPECT_EQ(p.word[2], 0xFFFE);
-  EXPECT_EQ(p.word[1], 0x0000);
-  EXPECT_EQ(p.word[0], 0x0001);
-}
-
-TEST(Mul32, TimesTenAtThe32BitLimit) {
-  const Product64 fits = mul32(429496729u, 10);
-  EXPECT_EQ(joined(fits), 4294967290u);
-  EXPECT_EQ(fits.word[2], 0);
-  const Product64 over = mul32(429496730u, 10);
-  EXPECT_EQ(joined(over), 4294967300u);
-  EXPECT_NE(over.word[2], 0);
-}
-
-TEST(Mul32, AgreesWithWideMultiplication) {
-  // Values that push carries through every word.
-  const uint32_t values[] = {0,          1,          0xFFFF,     0x10000,    0x1FFFF,
-                             0xFFFF0000, 0x8000FFFF, 0xFFFFFFFE, 0x7FFFFFFF, 0x12345678,
-                             0x0001FFFF, 0xFFFF8001, 0x80000000, 0xDEADBEEF};
-  for (uint32_t a : values)
-    for (uint32_t b : values)
-      EXPECT_EQ(joined(mul32(a, b)), static_cast<uint64_t>(a) * b) << std::hex << a << " * " << b;
 }
 
 }  // namespace

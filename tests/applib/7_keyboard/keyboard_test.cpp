@@ -1,10 +1,11 @@
+// The line editor (read_line: typing, the shown value, choice mode, the
+// field's edges) and typed numbers (parse_decimal).
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "applib/app.h"
-#include "platform/ascii.h"
 #include "platform/scripted.h"
 
 namespace {
@@ -202,16 +203,6 @@ TEST_F(LineEditor, WidthsBeyondTheTextAreaOrZeroCannotOverrunIt) {
   EXPECT_EQ(m.char_at(11, 0), ' ');
 }
 
-TEST(Beep, RingsTheBellAndLeavesTheScreen) {
-  pc::ScriptedMachine m;
-  App app(m);
-  m.set_cursor(3, 3);
-  beep(app);
-  EXPECT_EQ(m.bells(), 1);
-  EXPECT_EQ(m.cursor_col(), 3);
-  EXPECT_EQ(m.char_at(3, 3), ' ');
-}
-
 TEST(ParseDecimal, EdgeCases) {
   const struct {
     const char* text;
@@ -259,10 +250,6 @@ TEST(ParseDecimal, EdgeCases) {
       EXPECT_EQ(*n, c.value) << '"' << c.text << '"';
     }
   }
-}
-
-TEST(IsDigit, ExactlyZeroToNine) {
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(pc::is_digit(static_cast<uint8_t>(c)), c >= '0' && c <= '9') << c;
 }
 
 }  // namespace

@@ -1,3 +1,6 @@
+// The block engine (block_pass): a file in blocks handed to a visitor,
+// blocks written back, the rest sent to another file, the counter, and
+// files that are large, shrink, or are not as long as they say.
 #include <gtest/gtest.h>
 #include <unistd.h>
 

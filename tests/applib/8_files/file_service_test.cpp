@@ -1,3 +1,6 @@
+// The numbered files through file_service (names, drives, opens, whole
+// loads, positioned transfers, 4 GB and more) and the disk-error stop
+// that ends every unexpected failure.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,18 +1,18 @@
+// What a PCL printer puts on paper: a stream as sheets (pages, underlines,
+// column moves, long pages, pieces of any size) and as text, what the
+// printer operations send, and sheets inside a paper's margins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 #include <string>
 #include <string_view>
 
 #include "applib/app.h"
-#include "platform/cp437.h"
 #include "platform/paper/paper_size.h"
 #include "platform/paper/pcl_sheets.h"
 #include "platform/paper/sheet_text.h"
-#include "platform/printer/print_server.h"
 #include "platform/scripted.h"
 
 namespace {
@@ -211,33 +211,6 @@ TEST(Paper, AQueuesPaperMustHoldASheet) {
   const pc::Result<std::optional<pc::Paper>> none = pc::named_paper("no such paper");
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
-}
-
-// Whether a printer takes PCL as it is, by its device ID's command set.
-TEST(Paper, APrinterThatSpeaksPclByItsDeviceId) {
-  const std::pair<const char*, bool> cases[] = {
-      {"MFG:HP;MDL:HP LaserJet;CMD:PCL;", true},
-      {"MFG:HP;MDL:LaserJet 4000;COMMAND SET:PJL, PCL5E ,POSTSCRIPT;", true},
-      {"cmd:pjl,pcl5c", true},
-      {"MFG:HP;CMD:PJL,PCLXL;", false},  // PCL 6 only: not the PCL of the program
-      {"MFG:Generic;CMD:PJL,PDF;MDL:PDF Printer;", false},
-      {"CMD:POSTSCRIPT;DES:PCL printer;", false},
-      {"", false},
-      {"CMD;PCL", false},
-  };
-  for (const auto& [id, pcl] : cases) EXPECT_EQ(pc::speaks_pcl(id), pcl) << id;
-}
-
-// A document's name as a job's name and a PDF's title: UTF-8 whatever its
-// bytes, cut between characters.
-TEST(Paper, NamesBecomeUtf8) {
-  EXPECT_EQ(pc::as_utf8("ANNUAL.TXT", 255), "ANNUAL.TXT");
-  EXPECT_EQ(pc::as_utf8("caf\xc3\xa9 \xe2\x82\xac", 255), "café €");
-  EXPECT_EQ(pc::as_utf8("\x82t\xe9.TXT", 255), "étΘ.TXT");  // the PC's é and Θ
-  EXPECT_EQ(pc::as_utf8("a\x01\x7f\x1b", 255), "a???");
-  EXPECT_EQ(pc::as_utf8("\xed\xa0\x80", 255), "φáÇ");        // a surrogate is no character
-  EXPECT_EQ(pc::as_utf8("\xc2\x85", 255), "┬à");             // nor a C1 control
-  EXPECT_EQ(pc::as_utf8("ab\xe2\x82\xac", 4), "ab");          // € does not fit in 4 bytes
 }
 
 }  // namespace

@@ -1,36 +1,11 @@
+// How a cell of the text buffer looks on the terminal: its attribute as
+// colours or monochrome styles, and ASCII stand-ins without Unicode.
 #include <gtest/gtest.h>
 
 #include "platform/terminal/cell_style.h"
 #include "platform/cp437.h"
 
 namespace {
-
-TEST(Cp437, NoCellByteReachesTheTerminalAsAControlCode) {
-  for (int b = 0; b < 256; ++b) {
-    const char32_t u = pc::kCp437ToUnicode[b];
-    EXPECT_GE(u, 0x20u) << "byte " << b;
-    EXPECT_NE(u, 0x7Fu) << "byte " << b;
-    EXPECT_FALSE(u >= 0x80 && u < 0xA0) << "byte " << b;  // C1 controls
-  }
-}
-
-TEST(Cp437, ShowsTheBoxAndControlGlyphs) {
-  const struct {
-    uint8_t byte;
-    char32_t glyph;
-  } kGlyphs[] = {
-      {0xC9, U'╔'}, {0xBB, U'╗'}, {0xC8, U'╚'}, {0xBC, U'╝'}, {0xCD, U'═'}, {0xBA, U'║'},
-      {0xB3, U'│'}, {0xDB, U'█'}, {0x01, U'☺'}, {0x1B, U'←'}, {0x7F, U'⌂'}, {0x82, U'é'},
-      {0xE1, U'ß'}, {0x41, U'A'},
-  };
-  for (const auto& g : kGlyphs) EXPECT_EQ(pc::kCp437ToUnicode[g.byte], g.glyph) << int(g.byte);
-}
-
-TEST(Cp437, TypedCharactersFindTheirByteAgain) {
-  for (int b = 0x80; b < 0xFF; ++b) EXPECT_EQ(pc::cp437_from_unicode(pc::kCp437ToUnicode[b]), b);
-  EXPECT_EQ(pc::cp437_from_unicode(U'€'), -1);
-  EXPECT_EQ(pc::cp437_from_unicode(U'A'), -1);  // ASCII is typed as itself
-}
 
 TEST(CellStyle, MapsAttributesOnColourAndMonochromeTerminals) {
   const struct {

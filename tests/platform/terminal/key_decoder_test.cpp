@@ -1,3 +1,5 @@
+// Terminal bytes to BIOS keystrokes: each key, key boundaries in a
+// stream, and the wait after Esc.
 #include "platform/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
