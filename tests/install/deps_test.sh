@@ -9,7 +9,7 @@
 set -u
 src=${1:?usage: deps_test.sh SOURCE_DIR}
 deps=$src/tools/install-deps.sh
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
 
 # The set a script asks for: the word after its call of install-deps.sh
 # (a line that begins with it; its help may name the script too).
@@ -57,5 +57,4 @@ grep -qF "tools/install-deps.sh package" "$src/README.md" \
   && pass "the README's package section asks for the package set" \
   || fail "the README's package section does not run tools/install-deps.sh package"
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

@@ -17,9 +17,8 @@ shift 3
 programs=("$@")
 package=tollbrook-utilities
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/install_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir install_test
 
 root=$work/root
 if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
@@ -152,5 +151,4 @@ else
   fail "cmake --install --prefix $prefix"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

@@ -21,9 +21,8 @@ shift 2
 programs=("$@")
 package=tollbrook-utilities
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/package_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir package_test
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
@@ -126,5 +125,4 @@ else
   fail "lintian is not installed (tools/install-deps.sh test)"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

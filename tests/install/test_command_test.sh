@@ -7,9 +7,8 @@
 # Usage: test_command_test.sh SOURCE_DIR
 set -u
 src=${1:?usage: test_command_test.sh SOURCE_DIR}
-work=$(mktemp -d "${TMPDIR:-/tmp}/test_command_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir test_command_test
 
 # The copy: test.sh itself and what it sources, and stand-ins that note
 # being run.
@@ -65,5 +64,4 @@ for args in "--no-such-option" "normal bogus" "-j" "-j x"; do
   fi
 done
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

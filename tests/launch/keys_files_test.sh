@@ -16,9 +16,8 @@ for p in recpatch headscan pclview; do
   eval "$p=\$(cd \"\$(dirname \"\${!p}\")\" && pwd)/\$(basename \"\${!p}\")"
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/keys_files_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir keys_files_test
 export LC_ALL=C.UTF-8
 
 # A fresh drive C with the sample menus and documents: $1.
@@ -160,5 +159,4 @@ for args in "--keys $work/nightly.keys --record $work/r.keys" "--screen -" "--re
   fi
 done
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

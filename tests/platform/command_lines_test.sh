@@ -16,9 +16,8 @@ shift
 tools=()
 for t in "$@"; do tools+=("$(cd "$(dirname "$t")" && pwd)/$(basename "$t")"); done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/command_lines_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir command_lines_test
 
 # run TOOL ARGS...: sets rc; standard output and error in $work/out, $work/err.
 run() { "$@" >"$work/out" 2>"$work/err" </dev/null; rc=$?; }
@@ -132,5 +131,4 @@ if [ -w /dev/full ]; then
     || fail "pclview to a full disk: rc=$rc, err=[$(cat "$work/err")]"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end
