@@ -13,13 +13,12 @@
 # and the changelog, all under /usr and owned by root. Last, lintian -EvIL
 # +pedantic finds nothing but the missing copyright file: there is no
 # licence yet.
-# Usage: package_test.sh BUILD_DIR VERSION PROGRAM...
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION PACKAGE PROGRAM...
 set -u
-build=${1:?usage: package_test.sh BUILD_DIR VERSION PROGRAM...}
-version=$2
-shift 2
+build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION PACKAGE PROGRAM...}
+src=${2:?} version=${3:?} package=${4:?}
+shift 4
 programs=("$@")
-package=tollbrook-utilities
 
 . "$(dirname "$0")/../check_lib.sh"
 scratch_dir package_test

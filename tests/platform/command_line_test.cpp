@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/version.h"
+
 namespace {
 
 // A tool with a flag, an option with a value and a letter, and one that
@@ -122,7 +124,7 @@ TEST(CommandLine, HelpAndVersionAnswerAlone) {
   Tool tool;
   const Read version = read(tool, {"--version"});
   EXPECT_EQ(version.args.exit_status, 0);
-  EXPECT_EQ(version.out, "tool (Tollbrook utilities) " TOLLBROOK_VERSION "\n");
+  EXPECT_EQ(version.out, std::string("tool (Tollbrook utilities) ") + pc::kVersion + "\n");
   // Every option in a column of its own, the letters first, the text wrapped
   // in the column.
   tool.options[0].help =

@@ -9,10 +9,13 @@
 # and "-" give the same pages, "--" lets a file begin with "-", a second
 # file is a wrong argument (2), a file that cannot be read or an output
 # that cannot be written gives 1 with a message naming it.
-# Usage: command_lines_test.sh VERSION PROGRAM_PATH...
+# Usage: command_lines_test.sh VERSION FULL_SCREEN PROGRAM_PATH...
+# (FULL_SCREEN: the names of the full-screen programs among them, in one
+# word, as the build defines them)
 set -u
-version=${1:?usage: command_lines_test.sh VERSION TOOL_PATH...}
-shift
+version=${1:?usage: command_lines_test.sh VERSION FULL_SCREEN PROGRAM_PATH...}
+full_screen=" ${2:?} "
+shift 2
 tools=()
 for t in "$@"; do tools+=("$(cd "$(dirname "$t")" && pwd)/$(basename "$t")"); done
 
@@ -54,10 +57,7 @@ for tool in "${tools[@]}"; do
   else
     fail "$name --no-such-option: rc=$rc, out=[$(cat "$work/out")], err=[$(cat "$work/err")]"
   fi
-  case $name in
-    recpatch | headscan) ;;
-    *) continue ;;
-  esac
+  [[ $full_screen == *" $name "* ]] || continue
   # What the full-screen programs say of themselves: the files and settings
   # they use, and where their manual page is.
   run "$tool" --help

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/version.h"
 #include "tests/test_files.h"
 #include "tools/menus/menu_text.h"
 
@@ -267,7 +268,7 @@ TEST(MenusCommand, TheCommandLine) {
   EXPECT_EQ(help.out.rfind("Usage: menus show [DIR]\n", 0), 0u);
   const Ran version = run(Invocation(d.path(), {"--version"}));
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "menus (Tollbrook utilities) " TOLLBROOK_VERSION "\n");
+  EXPECT_EQ(version.out, std::string("menus (Tollbrook utilities) ") + pc::kVersion + "\n");
   const struct {
     std::vector<std::string> args;
     std::string first_line;
