@@ -46,8 +46,15 @@ for help in --help -h; do
     fail "test.sh $help: rc=$rc, err=[$(cat "$work/err")], ran: [$(cat "$work/ran" 2>/dev/null)]"
   fi
 done
+# The stages as test.sh has them, the package sets as install-deps.sh's
+# usage names them (asked with a --list that names none: it installs
+# nothing).
+read -ra stages < <(sed -n 's/^all_stages=(\(.*\))$/\1/p' "$src/test.sh")
+read -ra sets < <(bash "$src/tools/install-deps.sh" --list 2>&1 | sed -n 's/^usage: .*\[\([a-z|]*\)\].*/\1/p' | tr '|' ' ')
+[ ${#stages[@]} -gt 0 ] || fail "no all_stages in test.sh"
+[ ${#sets[@]} -gt 0 ] || fail "install-deps.sh's usage names no package set"
 missing=
-for word in normal sanitize fuzz build/test build/sanitize build/fuzz "build " "package " "test " \
+for word in "${stages[@]}" build/test build/sanitize build/fuzz "${sets[@]/%/ }" \
   "install-deps.sh --list" "-j JOBS" "--serial" "--no-install" "--help"; do
   grep -qF -- "$word" "$work/out" || missing+=" [$word]"
 done
