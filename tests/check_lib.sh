@@ -1,6 +1,6 @@
-# What every shell test shares: its scratch directory, its checks counted
-# (pass, fail) and summed up at its end, waits for an event, and what the
-# kernel tells of a process. A test sources it (a tmux test through
+# What every shell test shares: the build whose programs it runs, its
+# scratch directory, its checks counted (pass, fail) and summed up at its
+# end, waits for an event, and what the kernel tells of a process. A test sources it (a tmux test through
 # tests/terminal/tmux_lib.sh, which adds the tmux server and its panes).
 #
 # A check waits for the event it is about (a text on the screen, a file, a
@@ -12,6 +12,20 @@
 scratch_dir() {
   work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
   trap 'rm -rf "$work"' EXIT
+}
+
+# The build a test runs the programs of: its directory ($1, as $build,
+# made absolute), and each program as NAME=PATH (PATH inside the build),
+# which sets $NAME; the test ends at once when one is not there.
+from_build() {
+  build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd) || exit 1
+  shift
+  local named path
+  for named in "$@"; do
+    path=$build/${named#*=}
+    [ -x "$path" ] || { echo "FAIL: no ${named#*=} in $build"; exit 1; }
+    printf -v "${named%%=*}" '%s' "$path"
+  done
 }
 
 fails=0

@@ -10,11 +10,8 @@
 # server there (lpt1_probe --chosen).
 # $1: the build directory.
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-probe=$build/tests/lpt1_probe
-pclview=$build/tools/pclview
-[ -x "$probe" ] && [ -x "$pclview" ] || { echo "no lpt1_probe or pclview in $build" >&2; exit 1; }
 . "$(dirname "$0")/../check_lib.sh"
+from_build "$1" probe=tests/lpt1_probe pclview=tools/pclview
 scratch_dir pclview_print_test
 . "$(dirname "$0")/print_server.sh"
 writer=

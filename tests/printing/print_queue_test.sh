@@ -12,10 +12,8 @@
 # queue and the server's reason, and nothing hangs.
 # $1: the build directory.
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-probe=$build/tests/lpt1_probe
-[ -x "$probe" ] || { echo "no lpt1_probe in $build" >&2; exit 1; }
 . "$(dirname "$0")/../check_lib.sh"
+from_build "$1" probe=tests/lpt1_probe
 scratch_dir print_queue_test
 . "$(dirname "$0")/print_server.sh"
 fakes=()
