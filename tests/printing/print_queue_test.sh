@@ -12,11 +12,9 @@
 # queue and the server's reason, and nothing hangs.
 # $1: the build directory.
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-probe=$build/tests/lpt1_probe
-[ -x "$probe" ] || { echo "no lpt1_probe in $build" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/print_queue_test.XXXXXX")
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+from_build "$1" probe=tests/lpt1_probe
+scratch_dir print_queue_test
 . "$(dirname "$0")/print_server.sh"
 fakes=()
 trap 'stop_print_server; for f in "${fakes[@]}"; do kill "$f" 2>/dev/null; done; rm -rf "$work"' EXIT
@@ -239,5 +237,4 @@ else
   echo "skipped: a full /tmp: no mount namespace can be made here"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end
