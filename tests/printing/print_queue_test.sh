@@ -219,14 +219,16 @@ check_fallback "cups:/RAW" "$work/p1" '"/RAW" is not the name of a print queue'
 # A full /tmp (a small file system over it, in a mount namespace of the
 # probe's own, where the test's files are mounted back in place through
 # /mnt): nothing can be held for the queue, so the pages go to the
-# fallback file, every byte.
+# fallback file, every byte. The probe runs from the test's files, since
+# the build it comes from may be under /tmp too.
 if [ -d /mnt ] && unshare -m true 2>/dev/null; then
   rm -f "$fallback"
+  cp "$probe" "$work/lpt1_probe"
   env -u TMPDIR LPT1=cups:RAW unshare -m sh -c '
     mount --bind "$0" /mnt && mount -t tmpfs -o size=16k tmpfs /tmp && mkdir -p "$0" && mount --bind /mnt "$0" ||
       exit 99
     head -c 1048576 /dev/zero >/tmp/fill 2>/dev/null
-    exec timeout 120 "$1" "$2" "$3"' "$work" "$probe" "$work/p1" "$work/p2" >"$work/said" 2>&1
+    exec timeout 120 "$1" "$2" "$3"' "$work" "$work/lpt1_probe" "$work/p1" "$work/p2" >"$work/said" 2>&1
   rc=$?
   if [ $rc -eq 99 ]; then
     echo "skipped: a full /tmp: no file system can be mounted here"
