@@ -52,15 +52,14 @@ set(CPACK_STRIP_FILES ON)
 include(CPack)
 
 # As Debian strips its programs: without the .comment section either (the
-# names of the compilers that made them).
-set(STRIPPED_PROGRAMS recpatch headscan pclview menus)
+# names of the compilers that made them). The programs are the installed
+# ones (tollbrook_program).
+get_property(STRIPPED_PROGRAMS GLOBAL PROPERTY TOLLBROOK_PROGRAMS)
 foreach(program ${STRIPPED_PROGRAMS})
-  if(TARGET ${program})
-    install(CODE "
-      if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
-          COMMAND_ERROR_IS_FATAL ANY)
-      endif()")
-  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
 endforeach()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/version.h"
 #include "platform/visible_text.h"
 
 namespace pc {
@@ -172,7 +173,7 @@ Arguments read_command_line(const ProgramLine& program, std::span<const Option> 
     if (o == help || o == version) {
       if (argc != 2) return refused(program, "--help and --version stand alone");
       const std::string text = o == help ? help_text(program, all)
-                                         : std::string(program.name) + " (Tollbrook utilities) " TOLLBROOK_VERSION "\n";
+                                         : std::string(program.name) + " (Tollbrook utilities) " + kVersion + "\n";
       return {{}, answer(program.name, text)};
     }
     if (std::find(given.begin(), given.end(), o) != given.end())

@@ -26,10 +26,11 @@ package_packages=(dpkg-dev file)
 # Everywhere drivers and their filters; ghostscript; printer-driver-cups-pdf:
 # the "print to PDF" driver), the PDFs' pages and text (poppler-utils) and
 # perl (a misbehaving print server, the PDFs' word boxes) for the print
-# tests; GNU time, which reads the programs' peak memory for the
+# tests; fontconfig's fc-match, which finds the PDF's font for the
+# package's test; GNU time, which reads the programs' peak memory for the
 # benchmarks.
 test_packages=(clang libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term lintian
-  cups-daemon cups-client poppler-utils cups cups-filters ghostscript printer-driver-cups-pdf perl time)
+  cups-daemon cups-client poppler-utils cups cups-filters ghostscript printer-driver-cups-pdf perl fontconfig time)
 
 usage() { echo "usage: $0 [build|package|test] | --list build|package|test" >&2; exit 2; }
 list=false

@@ -37,7 +37,7 @@ const std::string kPage = "\r\n\x1b&a20CREPORT.TXT\r\n\r\n\x1b&a5CANNUAL ACCOUNT
 class PrintServer {
  public:
   PrintServer() {
-    put_file(work_ / "start.sh", "work='" + work_.path() + "'\n. '" TESTS_DIR "/terminal/tmux_lib.sh'\n. '" TESTS_DIR
+    put_file(work_ / "start.sh", "work='" + work_.path() + "'\n. '" TESTS_DIR "/check_lib.sh'\n. '" TESTS_DIR
                                      "/printing/print_server.sh'\nstart_print_server >/dev/null 2>&1 && "
                                      "echo \"$server_pid\" >\"$work/pid\"\n");
     if (std::system(("bash '" + work_ / "start.sh" + "'").c_str()) != 0) return;

@@ -9,17 +9,18 @@
 # README and the changelog are with the documentation. Then installs it
 # under a prefix of its own (cmake --install --prefix): the manual pages
 # name the examples there, not under /usr.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION PROGRAM...
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION PACKAGE FULL_SCREEN PROGRAM...
+# (PACKAGE: the package's name, also its documentation's directory;
+# FULL_SCREEN: the names of the full-screen programs, in one word)
 set -u
-build=${1:?usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION PROGRAM...}
-src=$2 version=$3
-shift 3
+build=${1:?usage: install_test.sh BUILD_DIR SOURCE_DIR VERSION PACKAGE FULL_SCREEN PROGRAM...}
+src=${2:?} version=${3:?} package=${4:?}
+read -ra full_screen <<<"${5:?}"
+shift 5
 programs=("$@")
-package=tollbrook-utilities
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/install_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir install_test
 
 root=$work/root
 if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
@@ -41,17 +42,15 @@ wanted=$(printf '%s\n' "${programs[@]}" | sort)
 for p in "${programs[@]}"; do
   exe=$usr/bin/$p
   [ -f "$exe" ] && [ -x "$exe" ] || { fail "$p is not an executable in bin"; continue; }
-  case $p in
-    recpatch | headscan)
-      "$exe" </dev/null >"$work/$p.out" 2>"$work/$p.err"
-      rc=$?
-      if [ $rc -eq 2 ] && grep -q "needs a terminal" "$work/$p.err" && [ ! -s "$work/$p.out" ]; then
-        pass "$p runs from bin and, without a terminal, says it needs one"
-      else
-        fail "$p without a terminal: rc=$rc, stderr: $(cat "$work/$p.err")"
-      fi
-      ;;
-  esac
+  if [[ " ${full_screen[*]} " == *" $p "* ]]; then
+    "$exe" </dev/null >"$work/$p.out" 2>"$work/$p.err"
+    rc=$?
+    if [ $rc -eq 2 ] && grep -q "needs a terminal" "$work/$p.err" && [ ! -s "$work/$p.out" ]; then
+      pass "$p runs from bin and, without a terminal, says it needs one"
+    else
+      fail "$p without a terminal: rc=$rc, stderr: $(cat "$work/$p.err")"
+    fi
+  fi
   help=$("$exe" --help 2>&1 | grep -A1 '^Manual page:')
   [ "$help" = "Manual page: man $p" ] && pass "$p --help, installed: man $p" \
     || fail "$p --help, installed, says [$help]"
@@ -131,7 +130,7 @@ done
 
 # The manual pages name the paths they were installed under.
 examples_in() { zcat "$1/share/man/man1/$2.1.gz" | sed 's/\\-/-/g' | grep -c -- "$3"; }
-for p in recpatch headscan; do
+for p in "${full_screen[@]}"; do
   [ "$(examples_in "$usr" "$p" "/usr/share/doc/$package/examples")" -gt 0 ] \
     && pass "$p.1 under /usr names /usr/share/doc/$package/examples" || fail "$p.1 under /usr lacks its examples' path"
 done
@@ -142,7 +141,7 @@ if cmake --install "$build" --prefix "$prefix" >"$work/prefix.log" 2>&1; then
     elsewhere=$(zcat "$prefix/share/man/man1/$p.1.gz" | sed 's/\\-/-/g' | grep -c -- "/usr/share/\($package\|doc/$package\)")
     [ "$elsewhere" -eq 0 ] || fail "--prefix: $p.1 names /usr/share/... $elsewhere times"
   done
-  for p in recpatch headscan; do
+  for p in "${full_screen[@]}"; do
     [ "$(examples_in "$prefix" "$p" "$prefix/share/doc/$package/examples/")" -gt 0 ] \
       && pass "--prefix: $p.1 names $prefix/share/doc/$package/examples" || fail "--prefix: $p.1 lacks the prefix's examples"
   done
@@ -152,5 +151,4 @@ else
   fail "cmake --install --prefix $prefix"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

@@ -13,17 +13,15 @@
 # and the changelog, all under /usr and owned by root. Last, lintian -EvIL
 # +pedantic finds nothing but the missing copyright file: there is no
 # licence yet.
-# Usage: package_test.sh BUILD_DIR VERSION PROGRAM...
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION PACKAGE PROGRAM...
 set -u
-build=${1:?usage: package_test.sh BUILD_DIR VERSION PROGRAM...}
-version=$2
-shift 2
+build=${1:?usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION PACKAGE PROGRAM...}
+src=${2:?} version=${3:?} package=${4:?}
+shift 4
 programs=("$@")
-package=tollbrook-utilities
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/package_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir package_test
 
 if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log"
@@ -49,9 +47,12 @@ description=$(field Description)
   || fail "Description without a summary and a long text: [$description]"
 
 # Depends: every package named once, with a version or none; among them
-# the libraries the programs are built on, those they load when printing
-# (written in the package rules, since the link does not show them), and
-# the PDF's font.
+# (the libraries the programs link are checked below, from the programs
+# themselves) the package of each library they load when a page first
+# needs it, which the link does not show: each load_table of the sources
+# names its library's soname and, for its failure, its package, which must
+# be the package that holds the library; and that of the PDF's font (the
+# sources' kFont, as fontconfig finds it).
 depends=$(field Depends)
 mapfile -t deps < <(tr ',' '\n' <<<"$depends" | sed 's/^ *//;s/ *$//')
 declare -A named=()
@@ -62,9 +63,22 @@ for d in "${deps[@]}"; do
   [ -z "${named[$name]:-}" ] || fail "Depends names $name twice: [$depends]"
   named[$name]=1
 done
-for lib in libncursesw6 libtinfo6 libstdc++6 libc6 libcups2 libcairo2 libfontconfig1 libpaper1 fonts-dejavu-core; do
-  [ -n "${named[$lib]:-}" ] || fail "Depends lacks $lib: [$depends]"
+owner_of() { dpkg -S "$1" 2>/dev/null | grep -E "^[^:]+(:$arch)?: " | head -n1 | cut -d: -f1; }
+mapfile -t loaded < <(grep -rhoE 'load_table\([^,]+, "[^"]+", "[^"]+"' "$src/platform" | cut -d'"' -f2,4)
+[ ${#loaded[@]} -gt 0 ] || fail "no library loaded at first use found in the sources"
+for entry in "${loaded[@]}"; do
+  soname=${entry%%\"*} said=${entry##* }
+  owner=$(owner_of "*/$soname")
+  [ -n "$owner" ] || { fail "$soname, loaded when a page needs it, is in no installed package"; continue; }
+  [ "$owner" = "$said" ] || fail "$soname is in $owner, but its failure names $said"
+  [ -n "${named[$owner]:-}" ] || fail "Depends lacks $owner, of $soname, loaded when a page needs it: [$depends]"
 done
+font=$(sed -n 's/.*kFont = "\([^"]*\)".*/\1/p' "$src/platform/paper/pdf_sheets.cpp")
+font_file=$(fc-match -f '%{file}' "$font" 2>/dev/null)
+[ "$(fc-match -f '%{family}' "$font" 2>/dev/null)" = "$font" ] || fail "the PDF's font [$font] is not installed"
+font_owner=$(owner_of "$font_file")
+[ -n "$font_owner" ] && [ -n "${named[$font_owner]:-}" ] \
+  || fail "Depends lacks [$font_owner], the PDF's font $font ($font_file): [$depends]"
 # The same line as a user reads it in the package's information.
 dpkg-deb -I "$deb" | grep -qxF " Depends: $depends" || fail "dpkg-deb -I shows no Depends: [$depends]"
 
@@ -126,5 +140,4 @@ else
   fail "lintian is not installed (tools/install-deps.sh test)"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

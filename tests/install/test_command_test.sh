@@ -7,9 +7,8 @@
 # Usage: test_command_test.sh SOURCE_DIR
 set -u
 src=${1:?usage: test_command_test.sh SOURCE_DIR}
-work=$(mktemp -d "${TMPDIR:-/tmp}/test_command_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir test_command_test
 
 # The copy: test.sh itself and what it sources, and stand-ins that note
 # being run.
@@ -47,8 +46,15 @@ for help in --help -h; do
     fail "test.sh $help: rc=$rc, err=[$(cat "$work/err")], ran: [$(cat "$work/ran" 2>/dev/null)]"
   fi
 done
+# The stages as test.sh has them, the package sets as install-deps.sh's
+# usage names them (asked with a --list that names none: it installs
+# nothing).
+read -ra stages < <(sed -n 's/^all_stages=(\(.*\))$/\1/p' "$src/test.sh")
+read -ra sets < <(bash "$src/tools/install-deps.sh" --list 2>&1 | sed -n 's/^usage: .*\[\([a-z|]*\)\].*/\1/p' | tr '|' ' ')
+[ ${#stages[@]} -gt 0 ] || fail "no all_stages in test.sh"
+[ ${#sets[@]} -gt 0 ] || fail "install-deps.sh's usage names no package set"
 missing=
-for word in normal sanitize fuzz build/test build/sanitize build/fuzz "build " "package " "test " \
+for word in "${stages[@]}" build/test build/sanitize build/fuzz "${sets[@]/%/ }" \
   "install-deps.sh --list" "-j JOBS" "--serial" "--no-install" "--help"; do
   grep -qF -- "$word" "$work/out" || missing+=" [$word]"
 done
@@ -65,5 +71,4 @@ for args in "--no-such-option" "normal bogus" "-j" "-j x"; do
   fi
 done
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

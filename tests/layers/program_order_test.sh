@@ -12,9 +12,14 @@
 #   includes order.
 # The orders found are shown.
 set -euo pipefail
-(( $# >= 1 )) || { echo "usage: program_order_test.sh SOURCE_DIR [LIBRARY...]"; exit 2; }
+# Usage: program_order_test.sh SOURCE_DIR PROGRAMS [LIBRARY...]
+# (PROGRAMS: the full-screen programs, each a folder of its own, in one
+# word, as the build defines them; LIBRARY: their compiled libraries)
+(( $# >= 2 )) || { echo "usage: program_order_test.sh SOURCE_DIR PROGRAMS [LIBRARY...]"; exit 2; }
 src=$1
-shift
+read -ra programs <<<"$2"
+shift 2
+(( ${#programs[@]} > 0 )) || { echo "no programs named"; exit 2; }
 export LC_ALL=C
 
 fail=0
@@ -31,7 +36,7 @@ in_order() {
   fi
 }
 
-for program in recpatch headscan; do
+for program in "${programs[@]}"; do
   [[ -f $src/$program/state.h ]] || complain "$program: no state.h holds its state"
   pairs=()
   for f in $(cd "$src" && find "$program" -maxdepth 1 \( -name '*.h' -o -name '*.cpp' \) | sort); do

@@ -8,7 +8,7 @@
 # Usage: programs_link_test.sh PROGRAM...
 set -u
 [ $# -gt 0 ] || { echo "usage: programs_link_test.sh PROGRAM..." >&2; exit 2; }
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
 
 allowed='^(linux-vdso\.so\.1|/lib(64)?/ld-linux[^ ]*\.so\.[0-9]+|libc\.so\.6|libm\.so\.6|libstdc\+\+\.so\.6|libgcc_s\.so\.1|libncursesw\.so\.6|libtinfo\.so\.6)$'
 for program in "$@"; do
@@ -24,5 +24,4 @@ for program in "$@"; do
     fail "$name links ${printing:+the printing libraries $(echo $printing); }${others:+others: $(echo $others)}"
   fi
 done
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

@@ -19,27 +19,9 @@
 # $1: the build directory.
 set -euo pipefail
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-bin=$build/headscan/headscan
-pclview=$build/tools/pclview
-[[ -x $bin && -x $pclview ]] || { echo "no headscan or pclview in $build" >&2; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-demo=$(cd "$here/../../demo" && pwd)
-
-. "$here/../terminal/tmux_lib.sh"
-tmux_test driver_queues
-. "$here/print_server.sh"
-. "$here/../tools/pdf_text.sh"
-. "$here/scan_lib.sh"
-trap 'stop_print_server; tmux_cleanup' EXIT
-start_print_server || { echo "FAIL: the print server does not start"; exit 1; }
+. "$(dirname "$0")/scan_lib.sh"
+scan_test driver_queues "$1"
 make_driver_queues || { echo "FAIL: the driver queues cannot be made"; exit 1; }
-export HOME=$work/home PAPERSIZE=a4
-mkdir -p "$HOME"
-
-drive=$work/c
-mkdir "$drive"
-cp "$demo"/XDAT115.TXT "$demo"/XDAT116.TXT "$demo"/documents/*.TXT "$drive"/
 # A heading of 120 characters: wider than any sheet.
 printf '%s\r\nText.\r\n' "WIDE HEADING $(printf '%s' {A..Z}{0..3} | head -c 107)" >"$drive/WIDE.TXT"
 documents=(ANNUAL.TXT LETTER.TXT MINUTES.TXT PRICES.TXT WIDE.TXT XDAT115.TXT XDAT116.TXT)

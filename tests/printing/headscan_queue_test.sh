@@ -11,26 +11,8 @@
 # $1: the build directory.
 set -euo pipefail
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-bin=$build/headscan/headscan
-pclview=$build/tools/pclview
-[[ -x $bin && -x $pclview ]] || { echo "no headscan or pclview in $build" >&2; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-demo=$(cd "$here/../../demo" && pwd)
-
-. "$here/../terminal/tmux_lib.sh"
-tmux_test headscan_queue
-. "$here/print_server.sh"
-. "$here/../tools/pdf_text.sh"
-. "$here/scan_lib.sh"
-trap 'stop_print_server; tmux_cleanup' EXIT
-start_print_server || { echo "FAIL: the print server does not start"; exit 1; }
-export HOME=$work/home PAPERSIZE=a4
-mkdir -p "$HOME"
-
-drive=$work/c
-mkdir "$drive"
-cp "$demo"/XDAT115.TXT "$demo"/XDAT116.TXT "$demo"/documents/*.TXT "$drive"/
+. "$(dirname "$0")/scan_lib.sh"
+scan_test headscan_queue "$1"
 
 scan file "$work/pages.pcl"
 pages=$("$pclview" "$work/pages.pcl")
@@ -97,7 +79,7 @@ kill -CONT "$server_pid"
 # A server that trickles its answer, a byte every 50 ms: the screen follows
 # a resize, the first Ctrl-C still ends the program at once, and the end
 # says why.
-perl "$here/fake_server.pl" trickle "$work/trickle.sock" &
+perl "$scan_lib_dir/fake_server.pl" trickle "$work/trickle.sock" &
 fake_pid=$!
 trap 'kill $fake_pid 2>/dev/null || true; stop_print_server; tmux_cleanup' EXIT
 wait_for test -S "$work/trickle.sock" || fail "the trickling server does not listen"

@@ -9,12 +9,9 @@
 # print server is the test's own (print_server.sh).
 # $1: the build directory.
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-probe=$build/tests/lpt1_probe
-pclview=$build/tools/pclview
-[ -x "$probe" ] && [ -x "$pclview" ] || { echo "no lpt1_probe or pclview in $build" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/missing_library_test.XXXXXX")
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+from_build "$1" probe=tests/lpt1_probe pclview=tools/pclview
+scratch_dir missing_library_test
 . "$(dirname "$0")/print_server.sh"
 trap 'stop_print_server; rm -rf "$work"' EXIT
 
@@ -90,5 +87,4 @@ else
   fail "no libcups: pclview --print: rc=$rc, said: $(cat "$work/said")"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

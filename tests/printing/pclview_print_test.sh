@@ -10,12 +10,9 @@
 # server there (lpt1_probe --chosen).
 # $1: the build directory.
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-probe=$build/tests/lpt1_probe
-pclview=$build/tools/pclview
-[ -x "$probe" ] && [ -x "$pclview" ] || { echo "no lpt1_probe or pclview in $build" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/pclview_print_test.XXXXXX")
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+from_build "$1" probe=tests/lpt1_probe pclview=tools/pclview
+scratch_dir pclview_print_test
 . "$(dirname "$0")/print_server.sh"
 writer=
 trap 'stop_print_server; [ -n "$writer" ] && kill "$writer" 2>/dev/null; rm -rf "$work"' EXIT
@@ -151,5 +148,4 @@ got=$(timeout 60 "$probe" --chosen "$work/no-lp0")
 expected="home $HOME/LPT1.PCL: no print queue was used: there is no default print queue (set LPDEST or PRINTER, or name the queue: LPT1=cups:QUEUE)"
 [ "$got" = "$expected" ] && pass "LPT1 unset, no /dev/lp0, no default queue: $got" || fail "no default queue: [$got]"
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

@@ -12,11 +12,9 @@
 # queue and the server's reason, and nothing hangs.
 # $1: the build directory.
 set -u
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-probe=$build/tests/lpt1_probe
-[ -x "$probe" ] || { echo "no lpt1_probe in $build" >&2; exit 1; }
-work=$(mktemp -d "${TMPDIR:-/tmp}/print_queue_test.XXXXXX")
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+from_build "$1" probe=tests/lpt1_probe
+scratch_dir print_queue_test
 . "$(dirname "$0")/print_server.sh"
 fakes=()
 trap 'stop_print_server; for f in "${fakes[@]}"; do kill "$f" 2>/dev/null; done; rm -rf "$work"' EXIT
@@ -221,14 +219,16 @@ check_fallback "cups:/RAW" "$work/p1" '"/RAW" is not the name of a print queue'
 # A full /tmp (a small file system over it, in a mount namespace of the
 # probe's own, where the test's files are mounted back in place through
 # /mnt): nothing can be held for the queue, so the pages go to the
-# fallback file, every byte.
+# fallback file, every byte. The probe runs from the test's files, since
+# the build it comes from may be under /tmp too.
 if [ -d /mnt ] && unshare -m true 2>/dev/null; then
   rm -f "$fallback"
+  cp "$probe" "$work/lpt1_probe"
   env -u TMPDIR LPT1=cups:RAW unshare -m sh -c '
     mount --bind "$0" /mnt && mount -t tmpfs -o size=16k tmpfs /tmp && mkdir -p "$0" && mount --bind /mnt "$0" ||
       exit 99
     head -c 1048576 /dev/zero >/tmp/fill 2>/dev/null
-    exec timeout 120 "$1" "$2" "$3"' "$work" "$probe" "$work/p1" "$work/p2" >"$work/said" 2>&1
+    exec timeout 120 "$1" "$2" "$3"' "$work" "$work/lpt1_probe" "$work/p1" "$work/p2" >"$work/said" 2>&1
   rc=$?
   if [ $rc -eq 99 ]; then
     echo "skipped: a full /tmp: no file system can be mounted here"
@@ -239,5 +239,4 @@ else
   echo "skipped: a full /tmp: no mount namespace can be made here"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

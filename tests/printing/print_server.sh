@@ -1,5 +1,5 @@
 # A private print server for the tests, sourced after setting $work (a
-# scratch directory) and sourcing tests/terminal/tmux_lib.sh (its waits): cupsd in the foreground with its own configuration in
+# scratch directory) and sourcing tests/check_lib.sh (its waits): cupsd in the foreground with its own configuration in
 # $work/cups, listening only on the local socket $work/cups/cups.sock, which
 # CUPS_SERVER names for every program started from here. Its queues deliver
 # through a backend of the test's own, which copies each job into the

@@ -14,14 +14,11 @@
 # $1: the build directory.
 set -u
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
-demo=$(cd "$here/../.." && pwd)/demo.sh
-pclview=$build/tools/pclview
-[ -x "$build/headscan/headscan" ] && [ -x "$build/recpatch/recpatch" ] && [ -x "$pclview" ] \
-  || { echo "FAIL: no headscan, recpatch or pclview in $build"; exit 1; }
-
 . "$here/tmux_lib.sh"
+from_build "$1" pclview=tools/pclview headscan=headscan/headscan recpatch=recpatch/recpatch
+demo=$(cd "$here/../.." && pwd)/demo.sh
+
 tmux_test demo
 # The demo's scratch directories go here, to be seen gone.
 mkdir "$work/tmp" "$work/home"

@@ -7,12 +7,8 @@
 # $1: the build directory.
 set -u
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-recpatch=$build/recpatch/recpatch
-headscan=$build/headscan/headscan
-[ -x "$recpatch" ] && [ -x "$headscan" ] || { echo "FAIL: no recpatch or headscan in $build"; exit 1; }
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" recpatch=recpatch/recpatch headscan=headscan/headscan
 tmux_test ending_notes
 
 mkdir "$work/c" "$work/empty"

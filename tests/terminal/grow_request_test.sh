@@ -12,12 +12,8 @@
 # $1: the build directory.
 set -u
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-bin=$build/recpatch/recpatch
-relay=$build/tests/growing_terminal
-[ -x "$bin" ] && [ -x "$relay" ] || { echo "FAIL: no recpatch or growing_terminal in $build"; exit 1; }
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" bin=recpatch/recpatch relay=tests/growing_terminal
 tmux_test grow_request
 
 printf 'data' >"$work/XDAT3.TXT"

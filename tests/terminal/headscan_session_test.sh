@@ -7,13 +7,9 @@
 # $1: the build directory.
 set -euo pipefail
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-bin=$build/headscan/headscan
-pclview=$build/tools/pclview
-[[ -x $bin && -x $pclview ]] || { echo "no headscan or pclview in $build" >&2; exit 1; }
-demo=$(cd "$(dirname "$0")/../../demo" && pwd)
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" bin=headscan/headscan pclview=tools/pclview
+demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 tmux_test headscan_session
 
 drive=$work/c

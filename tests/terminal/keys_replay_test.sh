@@ -8,13 +8,9 @@
 # $1: the build directory.
 set -euo pipefail
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-recpatch=$build/recpatch/recpatch
-headscan=$build/headscan/headscan
-[[ -x $recpatch && -x $headscan ]] || { echo "no recpatch or headscan in $build" >&2; exit 1; }
-demo=$(cd "$(dirname "$0")/../../demo" && pwd)
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" recpatch=recpatch/recpatch headscan=headscan/headscan
+demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 tmux_test keys_replay
 
 wait_text() { wait_for screen_has "$1" "$2" || fail_now "$1" "\"$2\" never appeared"; }

@@ -9,11 +9,8 @@
 # Usage: keys_test.sh BUILD_DIR. Needs no terminal of its own.
 set -u
 
-build=${1:?usage: keys_test.sh BUILD_DIR}
-probe=$(cd "$build" && pwd)/tests/keyprobe
-[ -x "$probe" ] || { echo "FAIL: no probe at $probe"; exit 1; }
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" probe=tests/keyprobe
 tmux_test keys_test
 
 # The wrapper the pane runs: records the terminal modes, runs the probe,

@@ -3,10 +3,8 @@
 # first typed character blanks it, typing echoes, Backspace takes the last
 # character back, ENTER accepts. Usage: line_editor_test.sh BUILD_DIR.
 set -u
-build=$(cd "${1:?usage: line_editor_test.sh BUILD_DIR}" && pwd)
-probe=$build/tests/lineedit_probe
-[ -x "$probe" ] || { echo "FAIL: no probe at $probe"; exit 1; }
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" probe=tests/lineedit_probe
 tmux_test line_editor_test
 
 start_session edit "$work" "$probe" || { echo "FAIL: tmux did not start"; exit 1; }

@@ -13,12 +13,9 @@
 # $1: the build directory.
 set -u
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-bin=$build/headscan/headscan
-[[ -x $bin ]] || { echo "FAIL: no headscan in $build"; exit 1; }
-demo=$(cd "$(dirname "$0")/../../demo" && pwd)
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" bin=headscan/headscan
+demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 tmux_test print_command
 
 tmx new-session -d -s keep "sleep 600" || { echo "FAIL: tmux server did not start"; exit 1; }

@@ -11,11 +11,8 @@
 # $1: the build directory.
 set -u
 
-build=${1:?usage: $0 BUILD_DIR}
-bin=$(cd "$build" && pwd)/recpatch/recpatch
-[ -x "$bin" ] || { echo "FAIL: no recpatch binary at $bin"; exit 1; }
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" bin=recpatch/recpatch
 tmux_test progress
 drive=
 trap 'tmux_cleanup; [ -n "$drive" ] && rm -rf "$drive"' EXIT

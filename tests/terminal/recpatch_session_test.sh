@@ -5,11 +5,8 @@
 # $1: the build directory.
 set -euo pipefail
 
-build=${1:?usage: $0 BUILD_DIR}
-bin=$(cd "$build" && pwd)/recpatch/recpatch
-[[ -x $bin ]] || { echo "no recpatch binary at $bin" >&2; exit 1; }
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" bin=recpatch/recpatch
 tmux_test recpatch_session
 
 # Each step stands on the one before: a failure ends the test at once, with

@@ -9,13 +9,9 @@
 # $1: the build directory.
 set -u
 
-build=$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)
-headscan=$build/headscan/headscan
-recpatch=$build/recpatch/recpatch
-[[ -x $headscan && -x $recpatch ]] || { echo "FAIL: no headscan or recpatch in $build"; exit 1; }
-demo=$(cd "$(dirname "$0")/../../demo" && pwd)
-
 . "$(dirname "$0")/tmux_lib.sh"
+from_build "$1" headscan=headscan/headscan recpatch=recpatch/recpatch
+demo=$(cd "$(dirname "$0")/../../demo" && pwd)
 tmux_test size_limit
 
 tmx new-session -d -s keep "sleep 600" || { echo "FAIL: tmux server did not start"; exit 1; }

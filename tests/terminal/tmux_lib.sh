@@ -1,12 +1,8 @@
-# Shared helpers for the shell tests: pass/fail counting and waits for an
-# event; for the tmux tests a private tmux server with an 80 x 25 session,
-# polling of what the pane shows, and what a session's command left behind.
-# A tmux test sources it and calls tmux_test with its name; a test without
-# tmux only sources it.
-#
-# A check waits for the event it is about (a text on the screen, a file, a
-# process's state), never for a time: however slow or busy the machine, the
-# event comes or the program hangs. The bound of a wait only catches a hang.
+# The tmux tests' helpers, on those of every shell test (tests/check_lib.sh,
+# sourced here): a private tmux server with an 80 x 25 session, polling of
+# what the pane shows, and what a session's command left behind. A tmux
+# test sources it and calls tmux_test with its name.
+. "$(dirname "${BASH_SOURCE[0]}")/../check_lib.sh"
 
 tmx() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
 tmux_cleanup() {
@@ -20,7 +16,7 @@ tmux_cleanup() {
 # sets its own trap and calls tmux_cleanup).
 tmux_test() {
   command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (tools/install-deps.sh)"; exit 1; }
-  work=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 1
+  scratch_dir "$1"
   sock=$1_$$
   trap tmux_cleanup EXIT
   export LANG=C.UTF-8 LC_ALL=C.UTF-8
@@ -35,9 +31,6 @@ set -sg escape-time 10
 CONF
 }
 
-fails=0
-fail() { echo "FAIL: $*"; fails=$((fails + 1)); }
-pass() { echo "ok: $*"; }
 # For a test whose steps stand on each other: fails with $2 and ends the
 # test at once, showing what session $1 shows.
 fail_now() {
@@ -45,28 +38,6 @@ fail_now() {
   echo "--- screen:" >&2
   pane "$1" >&2 || true
   exit 1
-}
-
-# How long a wait may take before it is called a hang, in seconds.
-hang_seconds=60
-
-# Polls until a command succeeds: at most $1 seconds.
-wait_seconds() {
-  local deadline=$((SECONDS + $1 + 1))
-  shift
-  until "$@"; do
-    ((SECONDS < deadline)) || return 1
-    sleep 0.05
-  done
-}
-# Polls until a command succeeds, or a hang.
-wait_for() { wait_seconds "$hang_seconds" "$@"; }
-# Polls for at most $1 tenths of a second, or a hang, whichever is longer:
-# the count of older tests is never taken for a time the work must fit in.
-wait_until() {
-  local tenths=$1
-  shift
-  wait_seconds $((tenths / 10 > hang_seconds ? tenths / 10 : hang_seconds)) "$@"
 }
 
 # Starts a command in session $1, 80 x 25, in directory $2; the pane stays
@@ -104,8 +75,3 @@ alternate() { [ "$(tmx display-message -p -t "$1" '#{alternate_on}')" = "$2" ]; 
 ended() { [ -s "$work/$1.rc" ]; }
 rc_of() { cat "$work/$1.rc" 2>/dev/null; }
 err_has() { grep -qF -- "$2" "$work/$1.err" 2>/dev/null; }
-
-# What the kernel tells of process $1: its state letter (R running, S
-# sleeping, T stopped; empty once it is gone), and the bytes it has read.
-process_state() { sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null; }
-process_read_bytes() { sed -n 's/^rchar: //p' "/proc/$1/io" 2>/dev/null; }

@@ -7,9 +7,8 @@
 # Usage: pclview_memory_test.sh PCLVIEW
 set -u
 pclview=${1:?usage: pclview_memory_test.sh PCLVIEW}
-work=$(mktemp -d "${TMPDIR:-/tmp}/pclview_memory_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir pclview_memory_test
 
 # An instrumented build maps terabytes of shadow memory: its resident size
 # is what is limited there, with freed memory not held back for long (the
@@ -34,5 +33,4 @@ else
   fail "100 MB of lines within $limit_mb MB: rc=$rc, [pages, last line: $(cat "$work/count")], err=[$(head -c 300 "$work/err")]"
 fi
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

@@ -11,9 +11,8 @@
 # Usage: pclview_output_test.sh PCLVIEW
 set -u
 pclview=$(cd "$(dirname "${1:?usage: pclview_output_test.sh PCLVIEW}")" && pwd)/$(basename "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/pclview_output_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(cd "$(dirname "$0")" && pwd)/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir pclview_output_test
 export PAPERSIZE=letter
 cd "$work" || exit 1
 
@@ -98,5 +97,4 @@ for c in "${options[@]}"; do
   fi
 done
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end

@@ -13,10 +13,9 @@
 # Usage: pclview_pdf_test.sh PCLVIEW
 set -u
 pclview=${1:?usage: pclview_pdf_test.sh PCLVIEW}
-work=$(mktemp -d "${TMPDIR:-/tmp}/pclview_pdf_test.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-. "$(dirname "$0")/pdf_text.sh"
-. "$(dirname "$0")/../terminal/tmux_lib.sh"
+. "$(dirname "$0")/../check_lib.sh"
+scratch_dir pclview_pdf_test
+. "$(dirname "$0")/../pdf_text.sh"
 export PAPERSIZE=letter
 
 # same_sheets NAME STREAM [PAGES]: the PDF of STREAM against its text; PAGES,
@@ -198,5 +197,4 @@ fi
 [ $? -eq 2 ] && grep -q "do not go together" "$work/err" && pass "--text with --pdf: status 2" \
   || fail "--text with --pdf: err=[$(cat "$work/err")]"
 
-[ $fails -eq 0 ] && echo "all passed" || echo "$fails failed"
-exit $((fails > 0))
+checks_end
