@@ -19,7 +19,7 @@ namespace {
 
 // A page is sent at its form feed; this only bounds the memory a stream
 // without form feeds can take.
-constexpr size_t kMaxPending = 64 * 1024;
+constexpr size_t kMaxPending = 256 * 1024;
 constexpr uint8_t kFormFeed = 0x0C;
 
 // A document's name as it stands on paper: control bytes as '?'.
@@ -57,14 +57,15 @@ void PrinterPort::put_run(const uint8_t* bytes, size_t n) {
   // Cut where a byte at a time would have sent a batch: after a form feed,
   // and where the pending bytes reach their bound.
   while (n > 0) {
-    size_t take = std::min(n, kMaxPending - pending_size_);
+    const size_t bound = batch_bound();
+    size_t take = std::min(n, bound - pending_size_);
     const void* ff = std::memchr(bytes, kFormFeed, take);
     if (ff) take = static_cast<size_t>(static_cast<const uint8_t*>(ff) - bytes) + 1;
     std::memcpy(pending_.get() + pending_size_, bytes, take);
     pending_size_ += take;
     bytes += take;
     n -= take;
-    if (ff || pending_size_ >= kMaxPending) flush();
+    if (ff || pending_size_ >= bound) flush();
   }
 }
 
@@ -72,21 +73,28 @@ void PrinterPort::put_run(const uint8_t* bytes, size_t n) {
 // beyond it: a run made there that goes past the batch's bound is cut at
 // the bound, and only what goes past it moves.
 std::span<uint8_t> PrinterPort::room(size_t want) {
-  return {pending_.get() + pending_size_, kMaxPending - pending_size_ + std::min(want, kMostRoomBeyond)};
+  return {pending_.get() + pending_size_, batch_bound() - pending_size_ + std::min(want, kMostRoomBeyond)};
 }
+
+// A batch ends where the bytes sent reach a multiple of the bound: the
+// batches after a short one (a page's end) still write a file a whole
+// number of its pages at a time, which costs the page cache far less
+// than writes that begin and end inside pages.
+size_t PrinterPort::batch_bound() const { return kMaxPending - sent_ % kMaxPending; }
 
 void PrinterPort::put_gathered(size_t n) {
   if (given_up_) return;
   uint8_t* at = pending_.get() + pending_size_;
   // Cut as put_run() cuts: after a form feed, and at the bound.
   while (n > 0) {
-    size_t take = std::min(n, kMaxPending - pending_size_);
+    const size_t bound = batch_bound();
+    size_t take = std::min(n, bound - pending_size_);
     const void* ff = std::memchr(at, kFormFeed, take);
     if (ff) take = static_cast<size_t>(static_cast<const uint8_t*>(ff) - at) + 1;
     pending_size_ += take;
     at += take;
     n -= take;
-    if (ff || pending_size_ >= kMaxPending) {
+    if (ff || pending_size_ >= bound) {
       flush();
       std::memmove(pending_.get(), at, n);
       at = pending_.get();
@@ -97,6 +105,7 @@ void PrinterPort::put_gathered(size_t n) {
 void PrinterPort::flush() {
   if (pending_size_ == 0) return;
   deliver(pending_.get(), pending_size_);
+  sent_ += pending_size_;
   pending_size_ = 0;
 }
 
@@ -128,6 +137,7 @@ std::string PrinterPort::finish() {
   waiting_said_ = false;
   flush();
   end_destination();
+  sent_ = 0;  // printing after this opens the destination afresh
   finishing_ = false;
   std::string said = report();
   given_up_ = false;

@@ -108,6 +108,8 @@ class PrinterPort {
 
   std::unique_ptr<uint8_t[]> pending_;
   size_t pending_size_ = 0;
+  size_t sent_ = 0;  // bytes flushed since the destination was last ended
+  size_t batch_bound() const;
 
   // The page the next byte belongs to: its number from 1, its document and
   // how many of its bytes reached the destination.

@@ -4,9 +4,9 @@
 // (command_destination.h), a queue of the print server
 // (queue_destination.h). The port opens one at the first page, hands it
 // the printer bytes in batches (cut after each form feed, before each key
-// wait and at 64 KB), and ends it when the program has done printing; what
-// it cannot take, the port files in the fallback file, and it says at the
-// end where the pages went.
+// wait and where the bytes sent reach a multiple of 256 KB), and ends it
+// when the program has done printing; what it cannot take, the port files
+// in the fallback file, and it says at the end where the pages went.
 //
 // A new kind: its Kind and its text in platform/settings.h, a class here
 // with this surface, and its case in make_destination().

@@ -371,6 +371,38 @@ TEST_F(PrinterPortTest, RunsReachTheDestinationInTheBatchesOfSingleBytes) {
   }
 }
 
+TEST_F(PrinterPortTest, BatchesAfterAShortPageEndOnTheFilesPages) {
+  // Writes that begin and end inside a file's pages cost the page cache
+  // far more: after a page of two bytes, a long one still reaches the file
+  // in batches that end on a page boundary, put or made in place.
+  const fs::path out = dir_ / "out.pcl";
+  const std::string page(600000, 'x');
+  for (const bool in_place : {false, true}) {
+    fs::remove(out);
+    pc::PrinterPort port(setting(out.string()));
+    put_all(port, "A\f");
+    for (size_t at = 0; at < page.size();) {
+      const size_t n = std::min<size_t>(100000, page.size() - at);
+      if (in_place) {
+        const std::span<uint8_t> room = port.room(n);
+        const size_t made = std::min(n, room.size());
+        std::memcpy(room.data(), page.data() + at, made);
+        port.put_gathered(made);
+        at += made;
+      } else {
+        port.put_run(reinterpret_cast<const uint8_t*>(page.data() + at), n);
+        at += n;
+      }
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_GT(st.st_size, 2) << (in_place ? "made in place" : "put");
+    EXPECT_EQ(st.st_size % 4096, 0) << (in_place ? "made in place" : "put");
+    port.finish();
+    EXPECT_EQ(file_text(out), "A\f" + page);
+  }
+}
+
 TEST_F(PrinterPortTest, APageTheProgramDidNotFinishIsNamed) {
   // The program was ended by a signal in the middle of a page: what is
   // pending is not sent, and the page is named with why.
