@@ -38,6 +38,42 @@ inline int count_bits(uint64_t x) {
   return static_cast<int>((x * 0x0101010101010101u) >> 56);
 }
 
+// The place of the k-th set bit of x (k from 1 to x's count of bits),
+// without a loop whose end the processor cannot foresee: the bits counted
+// a byte at a time, the byte where the count reaches k found at once, the
+// bit inside it from a table.
+struct BitInByte {
+  uint8_t place[8][256];  // [k - 1][byte]: the k-th set bit's place, or 8
+};
+
+constexpr BitInByte make_bit_in_byte() {
+  BitInByte t{};
+  for (int k = 0; k < 8; ++k) {
+    for (int byte = 0; byte < 256; ++byte) {
+      int seen = 0, place = 8;
+      for (int i = 0; i < 8 && place == 8; ++i)
+        if ((byte >> i & 1) && seen++ == k) place = i;
+      t.place[k][byte] = static_cast<uint8_t>(place);
+    }
+  }
+  return t;
+}
+
+inline constexpr BitInByte kBitInByte = make_bit_in_byte();
+
+inline int nth_set_bit(uint64_t x, int k) {
+  constexpr uint64_t kOnes = 0x0101010101010101u, kTops = 0x8080808080808080u;
+  uint64_t c = x - ((x >> 1) & 0x5555555555555555u);
+  c = (c & 0x3333333333333333u) + ((c >> 2) & 0x3333333333333333u);
+  c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  const uint64_t upto = c * kOnes;  // byte i: the set bits of bytes 0 to i
+  // The top bit of each byte whose count has reached k (counts stay below 128).
+  const uint64_t reached = ((upto | kTops) - kOnes * static_cast<uint64_t>(k)) & kTops;
+  const int byte = __builtin_ctzll(reached) / 8;
+  const int before = static_cast<int>((upto << 8) >> (8 * byte) & 0xFF);
+  return 8 * byte + kBitInByte.place[k - before - 1][x >> (8 * byte) & 0xFF];
+}
+
 // The first byte from p on that is notable, or the space that brings
 // `spaces` (spaces still to count; 0: none are counted) to 0, or length.
 // The spaces passed are taken off `spaces`; the space stopped at is left
@@ -52,9 +88,9 @@ inline uint16_t next_notable(const NotableBytes& ix, uint16_t p, uint16_t length
       uint64_t passed = ix.spaces[w] & from & (m - 1) & ~m;  // the spaces before the first notable byte
       const int n = count_bits<kPopcnt>(passed);
       if (n >= spaces) {
-        for (int i = 1; i < spaces; ++i) passed &= passed - 1;
+        const int at = nth_set_bit(passed, spaces);
         spaces = 1;
-        return static_cast<uint16_t>(w * 64 + __builtin_ctzll(passed));
+        return static_cast<uint16_t>(w * 64 + at);
       }
       spaces = static_cast<uint8_t>(spaces - n);
     }
