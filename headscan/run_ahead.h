@@ -50,21 +50,46 @@ inline void look16(const uint8_t* b, uint8_t* to, RunBytes& r, int shift) {
   r.printable |= static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(text, high), hyphen))) << shift;
 }
 
+// The bytes look32 compares with, thirty-two copies of each, in memory.
+// Read there as operands, they cost nothing at each look; the compiler
+// would otherwise build every one afresh from its value at each heading.
+enum LookByte { kCapsShift, kCapsTop, kTextShift, kTextTop, kBlank, kStop, kFeed, kMark, kHyphen, kDash,
+                kOUmlaut, kOGrave, kLookBytes };
+
+struct alignas(32) LookConstants {
+  uint8_t b[kLookBytes][32];
+};
+
+constexpr LookConstants make_look_constants() {
+  const uint8_t values[kLookBytes] = {0x80 - 'A', 0x80 + 26, 0x80 - 0x20, 0x80 + (0x7A - 0x20 + 1), ' ', '.',
+                                      kFormFeed, kMarker, kHyphenByte, '-', kSmallOUmlaut, kSmallOGrave};
+  LookConstants k{};
+  for (int i = 0; i < kLookBytes; ++i)
+    for (uint8_t& x : k.b[i]) x = values[i];
+  return k;
+}
+
+inline constexpr LookConstants kLookConstants = make_look_constants();
+
+// The constants, their values hidden from the compiler (see above).
+inline const __m256i* look_constants() {
+  const __m256i* k = reinterpret_cast<const __m256i*>(kLookConstants.b);
+  asm("" : "+r"(k));
+  return k;
+}
+
 // The same for thirty-two bytes at once, with AVX2.
 [[gnu::target("avx2")]] inline RunBytes look32(const uint8_t* b, uint8_t* to) {
+  const __m256i* k = look_constants();
   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-  const __m256i caps = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)),
-                                         _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(0x80 - 'A'))));
-  const __m256i text = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + (0x7A - 0x20 + 1))),
-                                         _mm256_add_epi8(v, _mm256_set1_epi8(static_cast<char>(0x80 - 0x20))));
-  const __m256i blanks = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(' '));
-  const __m256i stops = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('.'));
-  const __m256i specials = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kFormFeed))),
-                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kMarker))));
-  const __m256i hyphen = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kHyphenByte)));
-  const __m256i high = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kSmallOUmlaut))),
-                                       _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kSmallOGrave))));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(v, _mm256_set1_epi8('-'), hyphen));
+  const __m256i caps = _mm256_cmpgt_epi8(k[kCapsTop], _mm256_add_epi8(v, k[kCapsShift]));
+  const __m256i text = _mm256_cmpgt_epi8(k[kTextTop], _mm256_add_epi8(v, k[kTextShift]));
+  const __m256i blanks = _mm256_cmpeq_epi8(v, k[kBlank]);
+  const __m256i stops = _mm256_cmpeq_epi8(v, k[kStop]);
+  const __m256i specials = _mm256_or_si256(_mm256_cmpeq_epi8(v, k[kFeed]), _mm256_cmpeq_epi8(v, k[kMark]));
+  const __m256i hyphen = _mm256_cmpeq_epi8(v, k[kHyphen]);
+  const __m256i high = _mm256_or_si256(_mm256_cmpeq_epi8(v, k[kOUmlaut]), _mm256_cmpeq_epi8(v, k[kOGrave]));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blendv_epi8(v, k[kDash], hyphen));
   RunBytes r;
   r.capitals = static_cast<uint32_t>(_mm256_movemask_epi8(caps));
   r.spaces = static_cast<uint32_t>(_mm256_movemask_epi8(blanks));
