@@ -54,19 +54,24 @@ bool PrinterPort::has_busy_line() {
 
 void PrinterPort::put_run(const uint8_t* bytes, size_t n) {
   if (given_up_) return;
-  // Cut where a byte at a time would have sent a batch: after a form feed,
-  // and where the pending bytes reach their bound.
   while (n > 0) {
-    const size_t bound = batch_bound();
-    size_t take = std::min(n, bound - pending_size_);
-    const void* ff = std::memchr(bytes, kFormFeed, take);
-    if (ff) take = static_cast<size_t>(static_cast<const uint8_t*>(ff) - bytes) + 1;
-    std::memcpy(pending_.get() + pending_size_, bytes, take);
-    pending_size_ += take;
-    bytes += take;
-    n -= take;
-    if (ff || pending_size_ >= bound) flush();
+    const BatchTake t = batch_take(bytes, n);
+    std::memcpy(pending_.get() + pending_size_, bytes, t.bytes);
+    pending_size_ += t.bytes;
+    bytes += t.bytes;
+    n -= t.bytes;
+    if (t.ends) flush();
   }
+}
+
+// Cut where a byte at a time would have sent a batch: after a form feed,
+// and where the pending bytes reach their bound.
+PrinterPort::BatchTake PrinterPort::batch_take(const uint8_t* bytes, size_t n) const {
+  const size_t bound = batch_bound();
+  const size_t take = std::min(n, bound - pending_size_);
+  const void* ff = std::memchr(bytes, kFormFeed, take);
+  if (ff) return {static_cast<size_t>(static_cast<const uint8_t*>(ff) - bytes) + 1, true};
+  return {take, pending_size_ + take >= bound};
 }
 
 // The room is what the pending bytes leave of a batch, and the room wanted
@@ -85,16 +90,12 @@ size_t PrinterPort::batch_bound() const { return kMaxPending - sent_ % kMaxPendi
 void PrinterPort::put_gathered(size_t n) {
   if (given_up_) return;
   uint8_t* at = pending_.get() + pending_size_;
-  // Cut as put_run() cuts: after a form feed, and at the bound.
   while (n > 0) {
-    const size_t bound = batch_bound();
-    size_t take = std::min(n, bound - pending_size_);
-    const void* ff = std::memchr(at, kFormFeed, take);
-    if (ff) take = static_cast<size_t>(static_cast<const uint8_t*>(ff) - at) + 1;
-    pending_size_ += take;
-    at += take;
-    n -= take;
-    if (ff || pending_size_ >= bound) {
+    const BatchTake t = batch_take(at, n);
+    pending_size_ += t.bytes;
+    at += t.bytes;
+    n -= t.bytes;
+    if (t.ends) {
       flush();
       std::memmove(pending_.get(), at, n);
       at = pending_.get();

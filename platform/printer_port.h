@@ -110,6 +110,13 @@ class PrinterPort {
   size_t pending_size_ = 0;
   size_t sent_ = 0;  // bytes flushed since the destination was last ended
   size_t batch_bound() const;
+  // How much of a run the pending batch takes, and whether the batch ends
+  // with it.
+  struct BatchTake {
+    size_t bytes;
+    bool ends;
+  };
+  BatchTake batch_take(const uint8_t* bytes, size_t n) const;
 
   // The page the next byte belongs to: its number from 1, its document and
   // how many of its bytes reached the destination.
