@@ -205,6 +205,55 @@ TEST_F(PrinterPortTest, WhatTheScratchFileHeldWhenItFilledIsFiled) {
       << said;
 }
 
+TEST_F(PrinterPortTest, AFileThatFillsInTheMiddleOfABatchCutsThatPage) {
+  // A file fills (a file size limit) in the middle of page 2's first
+  // batch: the page is named as cut at the byte it reached, and the batch
+  // and all after it are filed. In a child process: the limit is its own.
+  constexpr size_t kPage = 300 * 1024, kLimit = 400 * 1024;
+  std::string stream;
+  for (char c : {'a', 'b'}) stream += std::string(kPage - 1, c) + "\f";
+  const fs::path out = dir_ / "out.pcl";
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(report[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLimit, kLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string said;
+    {
+      pc::PrinterPort port(setting(out.string()));
+      for (size_t at = 0; at < stream.size(); at += 1000)
+        port.put_run(reinterpret_cast<const uint8_t*>(stream.data()) + at, std::min<size_t>(1000, stream.size() - at));
+      said = port.finish();
+    }
+    const ssize_t w = write(report[1], said.data(), said.size());
+    _exit(w == static_cast<ssize_t>(said.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  std::string said;
+  char buf[4096];
+  for (ssize_t got; (got = read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(got));
+  close(report[0]);
+  int st = 0;
+  waitpid(child, &st, 0);
+  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << said;
+  // Page 1 went in two batches, page 2's first ends at 512 KB of the
+  // stream: the limit falls inside it, and what is filed fits below it.
+  EXPECT_EQ(file_text(out), stream.substr(0, kLimit));
+  EXPECT_TRUE(file_text(home_file()) == stream.substr(kPage)) << file_text(home_file()).size() << " bytes filed";
+  EXPECT_NE(said.find("page 2 was cut: only its first " + std::to_string(kLimit - kPage) + " bytes reached " +
+                      out.string()),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("(" + std::to_string(stream.size() - kPage) + " bytes) was appended to " +
+                      home_file().string()),
+            std::string::npos)
+      << said;
+}
+
 TEST_F(PrinterPortTest, ADestinationThatCannotBeOpenedSendsThePagesHome) {
   const std::string bad = (dir_ / "no-such-dir" / "lp").string();
   pc::PrinterPort port(setting(bad));
