@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <span>
@@ -31,6 +32,33 @@ namespace fs = std::filesystem;
 
 // The bytes of a long print stream: pages of 4,000 bytes.
 uint8_t stream_byte(size_t i) { return i % 4000 == 3999 ? '\f' : static_cast<uint8_t>('A' + i % 23); }
+
+// What the port says when `print` runs under a file size limit of its own:
+// in a child process, the limit on every file it writes, SIGXFSZ ignored
+// as the programs ignore it. Empty, with a failure, when the child failed.
+std::string said_under_size_limit(rlim_t most, const std::function<std::string()>& print) {
+  int report[2];
+  if (pipe(report) != 0) return "";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(report[0]);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{most, most};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::string said = print();
+    const ssize_t w = write(report[1], said.data(), said.size());
+    _exit(w == static_cast<ssize_t>(said.size()) ? 0 : 1);
+  }
+  close(report[1]);
+  std::string said;
+  char buf[4096];
+  for (ssize_t got; (got = read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(got));
+  close(report[0]);
+  int st = 0;
+  const bool ended = child > 0 && waitpid(child, &st, 0) == child && WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  EXPECT_TRUE(ended) << said;
+  return ended ? said : "";
+}
 
 // The port as LPT1 set to `lpt1` makes it.
 pc::Result<pc::PrinterDestination> setting(const std::string& lpt1) { return pc::printer_destination(lpt1); }
@@ -167,32 +195,11 @@ TEST_F(PrinterPortTest, WhatTheScratchFileHeldWhenItFilledIsFiled) {
   constexpr size_t kSent = 100424;
   std::string stream;
   for (size_t i = 0; i < kSent; ++i) stream += static_cast<char>(stream_byte(i));
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(report[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kLimit, kLimit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string said;
-    {
-      pc::PrinterPort port(setting("|cat > /dev/null; exit 1"));
-      port.put_run(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
-      said = port.finish();
-    }
-    const ssize_t w = write(report[1], said.data(), said.size());
-    _exit(w == static_cast<ssize_t>(said.size()) ? 0 : 1);
-  }
-  close(report[1]);
-  std::string said;
-  char buf[4096];
-  for (ssize_t got; (got = read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(got));
-  close(report[0]);
-  int st = 0;
-  waitpid(child, &st, 0);
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << said;
+  const std::string said = said_under_size_limit(kLimit, [&stream] {
+    pc::PrinterPort port(setting("|cat > /dev/null; exit 1"));
+    port.put_run(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+    return port.finish();
+  });
   const std::string filed = file_text(home_file());
   EXPECT_TRUE(filed == stream.substr(0, kLimit)) << filed.size() << " bytes filed";
   EXPECT_NE(said.find("ended with exit status 1"), std::string::npos) << said;
@@ -213,33 +220,12 @@ TEST_F(PrinterPortTest, AFileThatFillsInTheMiddleOfABatchCutsThatPage) {
   std::string stream;
   for (char c : {'a', 'b'}) stream += std::string(kPage - 1, c) + "\f";
   const fs::path out = dir_ / "out.pcl";
-  int report[2];
-  ASSERT_EQ(pipe(report), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(report[0]);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kLimit, kLimit};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::string said;
-    {
-      pc::PrinterPort port(setting(out.string()));
-      for (size_t at = 0; at < stream.size(); at += 1000)
-        port.put_run(reinterpret_cast<const uint8_t*>(stream.data()) + at, std::min<size_t>(1000, stream.size() - at));
-      said = port.finish();
-    }
-    const ssize_t w = write(report[1], said.data(), said.size());
-    _exit(w == static_cast<ssize_t>(said.size()) ? 0 : 1);
-  }
-  close(report[1]);
-  std::string said;
-  char buf[4096];
-  for (ssize_t got; (got = read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(got));
-  close(report[0]);
-  int st = 0;
-  waitpid(child, &st, 0);
-  ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << said;
+  const std::string said = said_under_size_limit(kLimit, [&] {
+    pc::PrinterPort port(setting(out.string()));
+    for (size_t at = 0; at < stream.size(); at += 1000)
+      port.put_run(reinterpret_cast<const uint8_t*>(stream.data()) + at, std::min<size_t>(1000, stream.size() - at));
+    return port.finish();
+  });
   // Page 1 went in two batches, page 2's first ends at 512 KB of the
   // stream: the limit falls inside it, and what is filed fits below it.
   EXPECT_EQ(file_text(out), stream.substr(0, kLimit));
