@@ -3,12 +3,15 @@
 // page and listed on the screen.
 #include "headscan/directory_scan.h"
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "applib/app.h"
 #include "headscan/document.h"
 #include "headscan/messages.h"
 #include "headscan/names.h"
+#include "headscan/scan_ahead.h"
 
 namespace {
 
@@ -17,11 +20,20 @@ constexpr uint8_t kLastListedRow = 23;
 constexpr char kEveryFile[] = "*.*";
 constexpr uint16_t kPlainHiddenSystem = pc::kAttrReadOnly | pc::kAttrHidden | pc::kAttrSystem;
 
-// One match: its page, and its line in the listing.
-void scan_one_file(App& app, Headscan& hs) {
+// One match: its page, and its line in the listing. The scan ahead of the
+// entries after it begins with the first page, on the line its name
+// leaves the printer.
+void scan_one_file(App& app, Headscan& hs, std::unique_ptr<ScanAhead>& ahead, bool first) {
   std::memcpy(hs.document_name, hs.search_area.name, sizeof hs.document_name);
   hs.document_name[sizeof hs.document_name - 1] = '\0';
   print_name_at_page_top(app, hs.document_name);
+  if (first) {
+    const int workers = hs.ahead_workers >= 0 ? hs.ahead_workers : ScanAhead::workers_here();
+    if (workers > 0) {
+      ahead = std::make_unique<ScanAhead>(hs, app.output.printer_line, workers, app.pc.files().entries_ahead(SIZE_MAX));
+      hs.ahead = ahead.get();
+    }
+  }
 
   ScreenPos at = hs.listing_pos;
   hs.listing_pos = screen_pos(pos_row(at) + 1, pos_col(at));
@@ -48,8 +60,13 @@ uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {
   // The next match is looked for before the count: a directory of exactly
   // count files ends as an exhausted one.
   bool more = find_first(app, kEveryFile, kPlainHiddenSystem);
-  while (more) {
-    scan_one_file(app, hs);
+  std::unique_ptr<ScanAhead> ahead;
+  struct Unset {
+    Headscan& hs;
+    ~Unset() { hs.ahead = nullptr; }
+  } unset{hs};  // also on a way out of the program
+  for (bool first = true; more; first = false) {
+    scan_one_file(app, hs, ahead, first);
     more = find_next(app);
     if (more && --count == 0) {
       set_dta(app, saved_dta);

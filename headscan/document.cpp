@@ -6,18 +6,23 @@
 #include "headscan/heading_bytes.h"
 #include "headscan/heading_visitor.h"
 #include "headscan/messages.h"
+#include "headscan/scan_ahead.h"
 
 namespace {
 
-bool print_open_document(App& app, Headscan& hs, const Opened& open) {
+// ahead: the document as scanned ahead, if it was; its blocks are taken
+// for as long as they are the blocks read.
+bool print_open_document(App& app, Headscan& hs, const Opened& open, const DocumentAhead* ahead) {
   if (!open.handle) {
     tell_open_failure(app);
     return false;
   }
   hs.scan = HeadingScan{};
   const BlockPass pass{.handle = *open.handle, .buffer = hs.document_buffer, .block_size = hs.block_size};
-  block_pass(app, pass, [&app, &hs](uint8_t* buffer, uint16_t length, uint16_t) {
-    heading_visitor(app, hs, buffer, length);
+  size_t index = 0;
+  block_pass(app, pass, [&](uint8_t* buffer, uint16_t length, uint16_t) {
+    if (ahead && !ScanAhead::print_block(app, hs, *ahead, index++, buffer, length)) ahead = nullptr;
+    if (!ahead) heading_visitor(app, hs, buffer, length);
     return BlockAnswer{};
   });
   const PrinterRoute on_paper(app);
@@ -34,9 +39,13 @@ bool print_open_document(App& app, Headscan& hs, const Opened& open) {
 // Read and write, as the office application opens its documents: a
 // read-only file does not open. Nor does anything that is not a plain file.
 bool print_document_headings(App& app, Headscan& hs, const char* name) {
-  return print_open_document(app, hs, try_open(app, name));
+  return print_open_document(app, hs, try_open(app, name), nullptr);
 }
 
 bool print_found_document_headings(App& app, Headscan& hs) {
-  return print_open_document(app, hs, try_open_found(app));
+  std::unique_ptr<DocumentAhead> ahead =
+      hs.ahead && hs.search_area.size >= ScanAhead::kLeast ? hs.ahead->take(hs.document_name) : nullptr;
+  const bool printed = print_open_document(app, hs, try_open_found(app), ahead.get());
+  if (hs.ahead) hs.ahead->give_back(std::move(ahead));
+  return printed;
 }

@@ -39,6 +39,8 @@ struct HeadingScan {
   bool carried_ended = false;    // the kept bytes end where the run met a stop byte
 };
 
+class ScanAhead;
+
 // The program's own state beside the library's.
 struct Headscan {
   HeadingScan scan;
@@ -58,4 +60,8 @@ struct Headscan {
   uint8_t* printed = nullptr;
   size_t printed_room = 0;
   size_t printed_size = 0;
+  // While a directory scan runs on a machine of several processors: the
+  // documents it comes to next, scanned ahead (scan_ahead.h).
+  ScanAhead* ahead = nullptr;
+  int ahead_workers = -1;  // the threads it may take; -1: as many as the machine has to spare
 };

@@ -411,6 +411,13 @@ DosResult DosFiles::find_first(const char* pattern, uint16_t attribute_mask) {
 
 DosResult DosFiles::find_next() { return fill_dta(); }
 
+std::vector<std::string> DosFiles::entries_ahead(size_t n) const {
+  std::vector<std::string> paths;
+  for (size_t i = search_.next; i < search_.names.size() && paths.size() < n; ++i)
+    paths.push_back(join(search_.path, search_.names[i]));
+  return paths;
+}
+
 // Each entry as it is now: one gone since the search, a dangling link, or
 // one that is no longer of a kind asked for is passed over.
 DosResult DosFiles::fill_dta() {
