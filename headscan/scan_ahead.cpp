@@ -33,9 +33,9 @@ struct Worker {
   pc::PrinterOnlyMachine machine;
   App app{machine};
   Headscan hs;
-  std::vector<uint8_t> carry_area;
-  Worker(uint16_t block_size, uint16_t carry_room) : carry_area(carry_room) {
-    hs.carry_area = carry_area.data();
+  std::unique_ptr<uint8_t[]> carry_area;
+  Worker(uint16_t block_size, uint16_t carry_room) : carry_area(std::make_unique_for_overwrite<uint8_t[]>(carry_room)) {
+    hs.carry_area = carry_area.get();
     hs.carry_room = carry_room;
     hs.block_size = block_size;
   }

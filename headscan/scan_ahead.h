@@ -47,9 +47,10 @@ struct DocumentAhead {
 
 class ScanAhead {
  public:
-  // A smaller document is the program's own to scan: it costs less than
-  // waiting for a thread.
-  static constexpr off_t kLeast = off_t{32} << 10;
+  // A document of less than two blocks is the program's own to scan: the
+  // hand-over from a thread would cost about what the scan ahead saves,
+  // and the memory it holds would not.
+  static constexpr off_t kLeast = 2 * off_t{kScanBlockSize};
 
   // Documents in blocks of the program's, each begun on the printer line
   // `line`; `workers` threads scan the entries of `paths` (host paths, in

@@ -6,7 +6,7 @@
 
 namespace pc {
 
-DosMemory::DosMemory() { set_pool_paragraphs(kPoolEnd - kPrefixSegment); }
+DosMemory::DosMemory(uint32_t pool_paragraphs) { set_pool_paragraphs(pool_paragraphs); }
 
 void DosMemory::set_pool_paragraphs(uint32_t paragraphs) {
   end_segment_ = kPrefixSegment + paragraphs;

@@ -23,7 +23,8 @@ class DosMemory {
   static constexpr uint16_t kStackSegment = 0x0100;
   static constexpr uint16_t kStackOffset = 0xFFE0;
 
-  DosMemory();
+  // pool_paragraphs: above the prefix segment, as set_pool_paragraphs().
+  explicit DosMemory(uint32_t pool_paragraphs = kPoolEnd - kPrefixSegment);
 
   // 48h: value = segment; on failure error 8 (largest_free() then says
   // what the pool could give), or error 7.

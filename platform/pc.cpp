@@ -5,7 +5,8 @@
 
 namespace pc {
 
-Machine::Machine(DriveMap drives) : files_(std::make_unique<DosFiles>(std::move(drives))) {
+Machine::Machine(DriveMap drives, uint32_t memory_paragraphs)
+    : memory_(memory_paragraphs), files_(std::make_unique<DosFiles>(std::move(drives))) {
   for (int i = 0; i < kTextBufferBytes; i += 2) {
     text_[i] = ' ';
     text_[i + 1] = 0x07;

@@ -46,8 +46,9 @@ constexpr uint8_t kPrinterSelected = 0x10;
 
 class Machine {
  public:
-  // Every machine has its drives from the start.
-  explicit Machine(DriveMap drives);
+  // Every machine has its drives from the start, and DOS memory of 640 KB
+  // unless it says otherwise (paragraphs above the prefix segment).
+  explicit Machine(DriveMap drives, uint32_t memory_paragraphs = DosMemory::kPoolEnd - DosMemory::kPrefixSegment);
   virtual ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;

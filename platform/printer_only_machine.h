@@ -15,7 +15,7 @@ namespace pc {
 class PrinterOnlyMachine : public Machine {
  public:
   // Its DOS memory is all but none: the work done on it takes none.
-  PrinterOnlyMachine() : Machine(DriveMap{}) { memory().set_pool_paragraphs(1); }
+  PrinterOnlyMachine() : Machine(DriveMap{}, 1) {}
   // Where it prints from now on, after what `to` holds.
   void print_into(ByteRoom& to) { printed_ = &to; }
 
