@@ -3,9 +3,11 @@
 // page and listed on the screen.
 #include "headscan/directory_scan.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "applib/app.h"
 #include "headscan/document.h"
@@ -19,20 +21,36 @@ constexpr ScreenPos kFirstListed = screen_pos(3, 9);
 constexpr uint8_t kLastListedRow = 23;
 constexpr char kEveryFile[] = "*.*";
 constexpr uint16_t kPlainHiddenSystem = pc::kAttrReadOnly | pc::kAttrHidden | pc::kAttrSystem;
+// The entries the scan ahead is given at a time.
+constexpr size_t kEntriesGiven = 512;
+
+// The scan ahead of a directory scan, and how far into the search's
+// entries it has been given them.
+struct Ahead {
+  std::unique_ptr<ScanAhead> scan;
+  size_t given_to = 0;
+};
 
 // One match: its page, and its line in the listing. The scan ahead of the
 // entries after it begins with the first page, on the line its name
-// leaves the printer.
-void scan_one_file(App& app, Headscan& hs, std::unique_ptr<ScanAhead>& ahead, bool first) {
+// leaves the printer, and is given more entries when it runs short.
+void scan_one_file(App& app, Headscan& hs, Ahead& ahead, bool first) {
   std::memcpy(hs.document_name, hs.search_area.name, sizeof hs.document_name);
   hs.document_name[sizeof hs.document_name - 1] = '\0';
   print_name_at_page_top(app, hs.document_name);
   if (first) {
     const int workers = hs.ahead_workers >= 0 ? hs.ahead_workers : ScanAhead::workers_here();
     if (workers > 0) {
-      ahead = std::make_unique<ScanAhead>(hs, app.output.printer_line, workers, app.pc.files().entries_ahead(SIZE_MAX));
-      hs.ahead = ahead.get();
+      ahead.scan = std::make_unique<ScanAhead>(hs, app.output.printer_line, workers);
+      hs.ahead = ahead.scan.get();
     }
+  }
+  if (ahead.scan && ahead.scan->wants_entries()) {
+    const pc::DosFiles& files = app.pc.files();
+    const size_t from = std::max(files.search_place(), ahead.given_to);
+    const std::vector<std::string> entries = files.search_entries(from, kEntriesGiven);
+    ahead.given_to = from + entries.size();
+    if (!entries.empty()) ahead.scan->add_entries(entries);
   }
 
   ScreenPos at = hs.listing_pos;
@@ -60,7 +78,7 @@ uint16_t scan_directory(App& app, Headscan& hs, uint16_t count) {
   // The next match is looked for before the count: a directory of exactly
   // count files ends as an exhausted one.
   bool more = find_first(app, kEveryFile, kPlainHiddenSystem);
-  std::unique_ptr<ScanAhead> ahead;
+  Ahead ahead;
   struct Unset {
     Headscan& hs;
     ~Unset() { hs.ahead = nullptr; }

@@ -22,6 +22,8 @@ constexpr off_t kLongestAhead = off_t{2} << 20;
 constexpr int kMostWorkers = 3;
 // How far past where the threads are the program looks for its document.
 constexpr size_t kEntriesLookedFor = 64;
+// Below this many entries held, the program is asked for more.
+constexpr size_t kFewEntries = 128;
 // The memory the documents held at once have used, beyond which the
 // threads make no new one (a document of 1 MB that is all headings uses
 // 2.3 MB; the room reserved beyond what is used is never touched).
@@ -101,10 +103,8 @@ int ScanAhead::workers_here() {
   return n < 3 ? 0 : std::min(kMostWorkers, n - 1);
 }
 
-ScanAhead::ScanAhead(const Headscan& hs, uint8_t line, int workers, std::vector<std::string> paths)
-    : block_size_(hs.block_size), carry_room_(hs.carry_room), line_(line), most_held_(workers + 1),
-      paths_(std::move(paths)) {
-  for (const std::string& p : paths_) names_.push_back(p.substr(p.rfind('/') + 1));
+ScanAhead::ScanAhead(const Headscan& hs, uint8_t line, int workers)
+    : block_size_(hs.block_size), carry_room_(hs.carry_room), line_(line), most_held_(workers + 1) {
   // Signals are the program's: they reach its own thread, not these.
   sigset_t all, old;
   sigfillset(&all);
@@ -138,14 +138,14 @@ std::unique_ptr<DocumentAhead> ScanAhead::take(const std::string& name) {
   if (it == jobs_.end()) {
     // Not come to yet: it is the next the threads take up, and those
     // before it are passed over.
-    const auto end = names_.begin() + static_cast<long>(std::min(names_.size(), next_ + kEntriesLookedFor));
-    const auto at = std::find(names_.begin() + static_cast<long>(next_), end, name);
+    const auto end = entries_.begin() + static_cast<long>(std::min(entries_.size(), kEntriesLookedFor));
+    const auto at = std::find_if(entries_.begin(), end, [&](const Entry& e) { return e.name == name; });
     if (at == end) return nullptr;
-    const auto i = static_cast<size_t>(at - names_.begin());
     auto job = std::make_shared<Job>();
-    job->path = paths_[i];
+    job->path = at->path;
     job->name = name;
-    next_ = i + 1;
+    entries_.erase(entries_.begin(), at + 1);
+    few_entries_ = entries_.size() < kFewEntries;
     drop_jobs(jobs_.begin(), jobs_.end());
     jobs_.push_back(job);
     changed_.notify_all();
@@ -164,6 +164,23 @@ std::unique_ptr<DocumentAhead> ScanAhead::taken(std::unique_lock<std::mutex>& lo
   held_ += job->doc != nullptr;
   changed_.notify_all();  // room for another
   return std::move(job->doc);
+}
+
+void ScanAhead::add_entries(const std::vector<std::string>& paths) {
+  {
+    std::lock_guard lock(mutex_);
+    // The search gives its entries in byte order: those after the last
+    // one held are new.
+    for (const std::string& path : paths) {
+      std::string name = path.substr(path.rfind('/') + 1);
+      if (added_any_ && name <= last_added_) continue;
+      last_added_ = name;
+      added_any_ = true;
+      entries_.push_back({path, std::move(name)});
+    }
+    few_entries_ = entries_.size() < kFewEntries;
+  }
+  changed_.notify_all();
 }
 
 void ScanAhead::give_back(std::unique_ptr<DocumentAhead> doc) {
@@ -189,7 +206,7 @@ void ScanAhead::work() {
         return std::find_if(jobs_.begin(), jobs_.end(), [](const auto& j) { return !j->started; });
       };
       const auto room_for_more = [&] {
-        return jobs_.size() + held_ < most_held_ && next_ < paths_.size() &&
+        return jobs_.size() + held_ < most_held_ && !entries_.empty() &&
                (!spare_.empty() || allocated_ + kRoomGuessed <= kMostRoomAhead);
       };
       changed_.wait(lock, [&] { return stopping_ || waited() != jobs_.end() || room_for_more(); });
@@ -198,8 +215,10 @@ void ScanAhead::work() {
         job = *first;
       } else {
         job = std::make_shared<Job>();
-        job->path = paths_[next_];
-        job->name = names_[next_++];
+        job->path = std::move(entries_.front().path);
+        job->name = std::move(entries_.front().name);
+        entries_.pop_front();
+        few_entries_ = entries_.size() < kFewEntries;
         jobs_.push_back(job);
       }
       job->started = true;

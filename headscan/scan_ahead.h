@@ -53,10 +53,9 @@ class ScanAhead {
   static constexpr off_t kLeast = 2 * off_t{kScanBlockSize};
 
   // Documents in blocks of the program's, each begun on the printer line
-  // `line`; `workers` threads scan the entries of `paths` (host paths, in
-  // the directory search's order) that are plain files of kLeast bytes and
-  // more, a few ahead of the program.
-  ScanAhead(const Headscan& hs, uint8_t line, int workers, std::vector<std::string> paths);
+  // `line`; `workers` threads scan the entries given (add_entries) that
+  // are plain files of kLeast bytes and more, a few ahead of the program.
+  ScanAhead(const Headscan& hs, uint8_t line, int workers);
   ~ScanAhead();  // the scans under way stop at their next block
   ScanAhead(const ScanAhead&) = delete;
   ScanAhead& operator=(const ScanAhead&) = delete;
@@ -64,6 +63,12 @@ class ScanAhead {
   // The processors it may take beside the program's: none on a machine of
   // fewer than three.
   static int workers_here();
+  // The host paths of the entries the directory search comes to next, in
+  // its order (byte order of their names), after those given before; one
+  // not after the last given is passed over. It wants more while it holds
+  // few: a few hundred at a time, however large the directory.
+  void add_entries(const std::vector<std::string>& paths);
+  bool wants_entries() const { return few_entries_; }
   // The scan of the entry `name`, waited for; those before it are dropped
   // (one the threads have not come to is the next they take up). Nothing
   // when it is not among the next entries, or could not be read as a
@@ -94,12 +99,17 @@ class ScanAhead {
   uint16_t carry_room_;
   uint8_t line_;
   size_t most_held_;  // documents held at once, ahead and the program's: what they hold is bounded
-  std::vector<std::string> paths_;
-  std::vector<std::string> names_;
+  struct Entry {
+    std::string path;
+    std::string name;
+  };
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  size_t next_ = 0;  // the entry the threads look at next
+  std::deque<Entry> entries_;  // the threads look at the first next
+  std::string last_added_;
+  bool added_any_ = false;
+  std::atomic<bool> few_entries_{true};
   std::deque<std::shared_ptr<Job>> jobs_;  // those scanned or under way, in order
   size_t held_ = 0;                        // taken by the program, not yet given back
   size_t allocated_ = 0;                   // what every document made has used

@@ -411,9 +411,9 @@ DosResult DosFiles::find_first(const char* pattern, uint16_t attribute_mask) {
 
 DosResult DosFiles::find_next() { return fill_dta(); }
 
-std::vector<std::string> DosFiles::entries_ahead(size_t n) const {
+std::vector<std::string> DosFiles::search_entries(size_t from, size_t n) const {
   std::vector<std::string> paths;
-  for (size_t i = search_.next; i < search_.names.size() && paths.size() < n; ++i)
+  for (size_t i = from; i < search_.names.size() && paths.size() < n; ++i)
     paths.push_back(join(search_.path, search_.names[i]));
   return paths;
 }

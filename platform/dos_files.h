@@ -156,10 +156,12 @@ class DosFiles {
   // matches, 3 when the directory is missing.
   DosResult find_first(const char* pattern, uint16_t attribute_mask);
   DosResult find_next();                                                // 4Fh: 18 at the end
-  // The host paths of the entries a find next may match after the last
-  // match, at most n, in the order it comes to them: for work done ahead
-  // of the program, which still gets each match as the search decides it.
-  std::vector<std::string> entries_ahead(size_t n) const;
+  // Where the search stands among its directory's entries (the entries
+  // before it are passed), and the host paths of at most n entries from
+  // place `from` on, in the order it comes to them: for work done ahead of
+  // the program, which still gets each match as the search decides it.
+  size_t search_place() const { return search_.next; }
+  std::vector<std::string> search_entries(size_t from, size_t n) const;
   // 3Dh on the entry the last find first or find next matched, in the
   // directory it searched, whatever bytes its name holds: the name is not
   // read again as a DOS name ("..\A", "B:C" and "D\E" are single entries

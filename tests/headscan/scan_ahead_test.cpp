@@ -77,7 +77,9 @@ TEST(ScanAhead, ABlockIsPrintedFromTheScanAheadOnlyWhileItIsTheBlockRead) {
   const std::string doc = busy_text(3 * kScanBlockSize + 5000, 7);
   Scanner owner;
   put_file(owner.m.path_on_c("DOC.TXT"), doc);
-  ScanAhead ahead(owner.hs, kNameLine, 1, {owner.m.path_on_c("DOC.TXT")});
+  ScanAhead ahead(owner.hs, kNameLine, 1);
+  EXPECT_TRUE(ahead.wants_entries());
+  ahead.add_entries({owner.m.path_on_c("DOC.TXT")});
   EXPECT_EQ(ahead.take("OTHER.TXT"), nullptr);  // not an entry: nothing waits
   const std::unique_ptr<DocumentAhead> scanned = ahead.take("DOC.TXT");
   ASSERT_NE(scanned, nullptr);
@@ -178,6 +180,26 @@ TEST(ScanAhead, ADirectoryScanPrintsTheSamePagesWithItAsWithout) {
     EXPECT_EQ(got, expected) << workers << " threads";
   }
   EXPECT_NE(expected, own);
+}
+
+TEST(ScanAhead, TheEntriesPastTheFirstGivenAreScannedAheadToo) {
+  // More small entries than the scan ahead is given at once, then a large
+  // document, changed once scanned ahead: its page is that of the bytes read.
+  std::vector<std::pair<std::string, std::string>> docs;
+  for (int i = 0; i < 700; ++i) docs.emplace_back("C" + std::to_string(1000 + i) + ".TXT", "NOTE " + std::to_string(i));
+  docs.emplace_back("D.TXT", busy_text(3 * kScanBlockSize, 9));
+  docs.emplace_back("READONLY.TXT", "");
+  std::vector<std::pair<std::string, std::string>> after = docs;
+  after[700].second.replace(2 * kScanBlockSize + 10, 14, "LATER HEADING ");
+  const std::string expected = directory_scan(after, 0);
+  bool changed = false;
+  const std::string got = directory_scan(docs, 2, [&](pc::ScriptedMachine& m, const std::string& document) {
+    if (changed || document != "D.TXT") return;
+    put_file(m.path_on_c("D.TXT"), after[700].second);
+    changed = true;
+  });
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(got, expected);
 }
 
 }  // namespace
