@@ -1,8 +1,6 @@
 #include "headscan/scan_ahead.h"
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "applib/app.h"
 #include "headscan/heading_visitor.h"
 #include "platform/printer_only_machine.h"
+#include "platform/quiet_thread.h"
 
 namespace {
 
@@ -105,12 +104,7 @@ int ScanAhead::workers_here() {
 
 ScanAhead::ScanAhead(const Headscan& hs, uint8_t line, int workers)
     : block_size_(hs.block_size), carry_room_(hs.carry_room), line_(line), most_held_(workers + 1) {
-  // Signals are the program's: they reach its own thread, not these.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &old);
-  for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  for (int i = 0; i < workers; ++i) threads_.push_back(pc::quiet_thread([this] { work(); }));
 }
 
 ScanAhead::~ScanAhead() {
@@ -169,15 +163,7 @@ std::unique_ptr<DocumentAhead> ScanAhead::taken(std::unique_lock<std::mutex>& lo
 void ScanAhead::add_entries(const std::vector<std::string>& paths) {
   {
     std::lock_guard lock(mutex_);
-    // The search gives its entries in byte order: those after the last
-    // one held are new.
-    for (const std::string& path : paths) {
-      std::string name = path.substr(path.rfind('/') + 1);
-      if (added_any_ && name <= last_added_) continue;
-      last_added_ = name;
-      added_any_ = true;
-      entries_.push_back({path, std::move(name)});
-    }
+    for (const std::string& path : paths) entries_.push_back({path, path.substr(path.rfind('/') + 1)});
     few_entries_ = entries_.size() < kFewEntries;
   }
   changed_.notify_all();

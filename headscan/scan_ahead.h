@@ -64,9 +64,9 @@ class ScanAhead {
   // fewer than three.
   static int workers_here();
   // The host paths of the entries the directory search comes to next, in
-  // its order (byte order of their names), after those given before; one
-  // not after the last given is passed over. It wants more while it holds
-  // few: a few hundred at a time, however large the directory.
+  // its order, each given once, after those given before. It wants more
+  // while it holds few: a few hundred at a time, however large the
+  // directory.
   void add_entries(const std::vector<std::string>& paths);
   bool wants_entries() const { return few_entries_; }
   // The scan of the entry `name`, waited for; those before it are dropped
@@ -107,8 +107,6 @@ class ScanAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Entry> entries_;  // the threads look at the first next
-  std::string last_added_;
-  bool added_any_ = false;
   std::atomic<bool> few_entries_{true};
   std::deque<std::shared_ptr<Job>> jobs_;  // those scanned or under way, in order
   size_t held_ = 0;                        // taken by the program, not yet given back

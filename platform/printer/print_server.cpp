@@ -3,8 +3,6 @@
 #include <errno.h>
 #include <netdb.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "platform/printer/cups_library.h"
+#include "platform/quiet_thread.h"
 #include "platform/sigpipe.h"
 
 namespace pc {
@@ -125,16 +124,12 @@ class Exchange {
       deadline_ = Clock::now() + std::chrono::seconds(kAnswerSeconds);
     }
     // Signals are the program's: they reach this thread, not the talking one.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    std::thread talker([this, &talk] {
+    std::thread talker = quiet_thread([this, &talk] {
       talk();
       std::lock_guard<std::mutex> lock(m_);
       done_ = true;
       done_cv_.notify_all();
     });
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
     try {
       keep_watch();
     } catch (...) {
