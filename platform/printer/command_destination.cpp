@@ -1,10 +1,12 @@
 #include "platform/printer/command_destination.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +39,13 @@ constexpr int kPipeBytes = 1024 * 1024;
 constexpr long kQuietNs = 250'000'000;
 constexpr long kFirstLookNs = 1'000'000;
 constexpr long kMostLookNs = 10'000'000;
+// The scratch file is given its blocks ahead of the bytes, as much as it
+// holds already (at least 1 MB, at most 8 MB at a time): on a disk file
+// system a write into blocks it has costs about half of one that must
+// find them, while in memory (tmpfs) the blocks given ahead are pages
+// cleared for nothing.
+constexpr size_t kLeastAhead = size_t{1} << 20;
+constexpr size_t kMostAhead = size_t{8} << 20;
 
 }  // namespace
 
@@ -89,6 +98,8 @@ Done CommandDestination::open(const KeepWaiting&) {
   const Result<int> scratch = open_scratch_file();
   if (scratch) kept_fd_ = *scratch;
   else keep_problem_ = scratch.failure().text();
+  struct statfs fs {};
+  allocate_ahead_ = kept_fd_ >= 0 && fstatfs(kept_fd_, &fs) == 0 && fs.f_type != TMPFS_MAGIC;
   return {};
 }
 
@@ -102,6 +113,7 @@ void CommandDestination::close_input() {
 size_t CommandDestination::keep(const uint8_t* bytes, size_t n) {
   size_t took = 0;
   if (kept_fd_ >= 0 && unkept_ == 0) {
+    allocate_for(n);
     const Written w = write_all(kept_fd_, bytes, n);
     took = w.bytes;
     kept_ += w.bytes;
@@ -109,6 +121,17 @@ size_t CommandDestination::keep(const uint8_t* bytes, size_t n) {
   }
   unkept_ += n - took;
   return took;
+}
+
+// Blocks ahead of the next n bytes. Where the file system has none to give
+// (a full disk, a file size limit) or cannot, the bytes are written as
+// they come, and the disk's state is the write's to say.
+void CommandDestination::allocate_for(size_t n) {
+  if (!allocate_ahead_ || kept_ + n <= allocated_) return;
+  const size_t ahead = std::clamp(kept_, kLeastAhead, kMostAhead);
+  const size_t more = std::max(kept_ + n - allocated_, ahead);
+  if (fallocate(kept_fd_, 0, static_cast<off_t>(allocated_), static_cast<off_t>(more)) == 0) allocated_ += more;
+  else allocate_ahead_ = false;
 }
 
 Taken CommandDestination::take(const uint8_t* bytes, size_t n, const std::string&, const KeepWaiting& wait) {
@@ -140,6 +163,10 @@ Taken CommandDestination::take(const uint8_t* bytes, size_t n, const std::string
 }
 
 Unkept CommandDestination::give_back(const Keep& keep) {
+  // The blocks given ahead go first (also those of an allocation that
+  // failed half way): the fallback file may be on the same disk.
+  if (kept_fd_ >= 0 && ftruncate(kept_fd_, static_cast<off_t>(kept_)) == 0) allocated_ = kept_;
+  allocate_ahead_ = false;
   std::vector<uint8_t> run(kCopyRun);
   for (off_t at = 0; kept_fd_ >= 0 && static_cast<size_t>(at) < kept_;) {
     const size_t want = std::min(run.size(), kept_ - static_cast<size_t>(at));

@@ -8,7 +8,8 @@
 // sent is kept in a scratch file, unlinked at once, until it has ended well:
 // a command that fails takes its pages with it, and they are given back
 // whole. The bytes are written once, into the scratch file, and moved from
-// there into the pipe by the kernel.
+// there into the pipe by the kernel; on a disk, the scratch file is given
+// its blocks a few MB ahead, and gives them back before its bytes are.
 //
 // A command has failed when it ends badly, and also when its input was
 // closed (it ended, or closed it) with bytes sent to it still unread.
@@ -50,6 +51,7 @@ class CommandDestination : public Destination {
  private:
   void close_input();
   size_t keep(const uint8_t* bytes, size_t n);
+  void allocate_for(size_t n);
   size_t unread_at_end(const std::function<void()>& pause) const;
 
   std::string command_;
@@ -58,6 +60,8 @@ class CommandDestination : public Destination {
   std::FILE* output_ = nullptr;  // its stdout and stderr
   int kept_fd_ = -1;             // the scratch file
   size_t kept_ = 0;              // the bytes it holds
+  size_t allocated_ = 0;         // its length with the blocks given ahead
+  bool allocate_ahead_ = false;  // on a disk, until it has no more to give
   bool splice_ = true;           // it can be spliced into the pipe
   size_t unkept_ = 0;            // once set, the scratch file takes no more
   std::string keep_problem_;

@@ -4,9 +4,13 @@
 #include "platform/printer_port.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,6 +214,53 @@ TEST_F(PrinterPortTest, WhatTheScratchFileHeldWhenItFilledIsFiled) {
                       home_file().string() + ": cannot keep a copy of it: File too large"),
             std::string::npos)
       << said;
+}
+
+// In a child with a mount namespace of its own: a disk of ext4 at `disk`,
+// with `free_bytes` left on it, is HOME and TMPDIR, and `stream` goes to
+// a command that fails. 0: the home file holds the stream; 77: no such
+// disk can be had here.
+constexpr int kNoDisk = 77;
+int fail_on_a_small_disk(const fs::path& dir, uint64_t free_bytes, const std::string& stream) {
+  const fs::path image = dir / "disk.img", disk = dir / "disk";
+  fs::create_directory(disk);
+  const std::string make = "mkfs.ext4 -q -F -m 0 -O ^has_journal '" + image.string() + "' 8M >/dev/null 2>&1";
+  const std::string mount = "mount -o loop '" + image.string() + "' '" + disk.string() + "' 2>/dev/null";
+  if (unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      std::system(make.c_str()) != 0 || std::system(mount.c_str()) != 0)
+    return kNoDisk;
+  struct statvfs st {};
+  const int filler = open((disk / "filler").c_str(), O_CREAT | O_WRONLY, 0600);
+  if (statvfs(disk.c_str(), &st) != 0 || filler < 0) return 1;
+  const uint64_t left = uint64_t{st.f_bfree} * st.f_frsize;
+  if (left <= free_bytes || fallocate(filler, 0, 0, static_cast<off_t>(left - free_bytes)) != 0) return 1;
+  close(filler);
+  setenv("HOME", disk.c_str(), 1);
+  setenv("TMPDIR", disk.c_str(), 1);
+  {
+    pc::PrinterPort port(setting("|cat > /dev/null; exit 1"));
+    port.put_run(reinterpret_cast<const uint8_t*>(stream.data()), stream.size());
+    port.finish();
+  }
+  const bool all = file_text(disk / "LPT1.PCL") == stream;
+  umount2(disk.c_str(), MNT_DETACH);
+  return all ? 0 : 1;
+}
+
+TEST_F(PrinterPortTest, ACommandThatFailsOnANearlyFullDiskLeavesEveryByteAtHome) {
+  // The scratch file holds its blocks ahead of what it was sent; when the
+  // command fails, the home file on the same disk gets them: 1.5 MB left,
+  // 640 KB sent, two copies fit.
+  std::string stream;
+  for (size_t i = 0; i < 640 * 1024; ++i) stream += static_cast<char>(stream_byte(i));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(fail_on_a_small_disk(dir_, 1536 * 1024, stream));
+  int st = 0;
+  ASSERT_EQ(waitpid(child, &st, 0), child);
+  ASSERT_TRUE(WIFEXITED(st));
+  if (WEXITSTATUS(st) == kNoDisk) GTEST_SKIP() << "no loop-mounted disk can be made here";
+  EXPECT_EQ(WEXITSTATUS(st), 0);
 }
 
 TEST_F(PrinterPortTest, AFileThatFillsInTheMiddleOfABatchCutsThatPage) {
