@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,10 +35,11 @@ constexpr size_t kCopyRun = 64 * 1024;
 // command that keeps up seldom wait for each other.
 constexpr int kPipeBytes = 1024 * 1024;
 // How long a command may take to read the rest and end before the user is
-// told of the wait: a quarter of a second, looked at after a millisecond,
-// then less and less often, at most every hundredth of a second.
+// told of the wait: a quarter of a second, looked at after 50 microseconds
+// (it reads a MB in less), then less and less often, at most every
+// hundredth of a second; its end is seen at once.
 constexpr long kQuietNs = 250'000'000;
-constexpr long kFirstLookNs = 1'000'000;
+constexpr long kFirstLookNs = 50'000;
 constexpr long kMostLookNs = 10'000'000;
 // The scratch file is given its blocks ahead of the bytes, as much as it
 // holds already (at least 1 MB, at most 8 MB at a time): on a disk file
@@ -206,18 +208,26 @@ Done CommandDestination::end(const std::string&, const KeepWaiting& wait) {
     if (!told && wait) wait();
     told = true;
   };
+  // Its end wakes the wait at once, once: a child it left may still hold
+  // the pipe.
+  // (The system call itself: the C library's header of 2.36 has no C
+  // linkage.)
+  int ended_fd = pid_ >= 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)) : -1;
   const auto pause = [&] {
     if (waited_ns >= kQuietNs) tell();
+    pollfd p{ended_fd, POLLIN, 0};
     const timespec slice{0, slice_ns};
-    nanosleep(&slice, nullptr);
+    if (ppoll(&p, 1, &slice, nullptr) == 1 && ended_fd >= 0) {
+      ::close(ended_fd);
+      ended_fd = -1;
+    }
     waited_ns += slice_ns;
     slice_ns = std::min(slice_ns * 2, kMostLookNs);
   };
   const size_t unread = input_ >= 0 ? unread_at_end(pause) : 0;
   close_input();
-  if (pid_ < 0) return {};
   int st = 0;
-  pid_t r = waitpid(pid_, &st, WNOHANG);
+  pid_t r = pid_ >= 0 ? waitpid(pid_, &st, WNOHANG) : -1;
   while (r == 0 && waited_ns < kQuietNs) {
     pause();
     r = waitpid(pid_, &st, WNOHANG);
@@ -229,6 +239,8 @@ Done CommandDestination::end(const std::string&, const KeepWaiting& wait) {
     } while (r < 0 && errno == EINTR);
   }
   const int wait_errno = errno;
+  if (ended_fd >= 0) ::close(ended_fd);
+  if (pid_ < 0) return {};
   pid_ = -1;
   if (output_) {
     std::rewind(output_);

@@ -216,6 +216,25 @@ TEST_F(PrinterPortTest, WhatTheScratchFileHeldWhenItFilledIsFiled) {
       << said;
 }
 
+TEST_F(PrinterPortTest, ACommandWhoseChildHoldsItsInputIsWaitedForWithoutSpinning) {
+  // The command ends at once and its child holds the pipe for a second,
+  // reading nothing: its end wakes the wait once, and then the wait sleeps
+  // between looks (a wait that spun would use the second's CPU time).
+  const std::string page = "PAGE\f";
+  pc::PrinterPort port(setting("|exec 3<&0; (sleep 1 <&3 &); exit 0"));
+  put_all(port, page);
+  rusage before {}, after {};
+  getrusage(RUSAGE_THREAD, &before);
+  const std::string said = port.finish();
+  getrusage(RUSAGE_THREAD, &after);
+  const auto us = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+  };
+  EXPECT_LT(us(after) - us(before), 300000L);
+  EXPECT_NE(said.find("stopped reading with the last 5 bytes of the printer output unread"), std::string::npos) << said;
+  EXPECT_EQ(file_text(home_file()), page);
+}
+
 // In a child with a mount namespace of its own: a disk of ext4 at `disk`,
 // with `free_bytes` left on it, is HOME and TMPDIR, and `stream` goes to
 // a command that fails. 0: the home file holds the stream; 77: no such
