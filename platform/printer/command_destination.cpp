@@ -209,9 +209,8 @@ Done CommandDestination::end(const std::string&, const KeepWaiting& wait) {
     told = true;
   };
   // Its end wakes the wait at once, once: a child it left may still hold
-  // the pipe.
-  // (The system call itself: the C library's header of 2.36 has no C
-  // linkage.)
+  // the pipe. (The system call itself: glibc 2.36's header for it has no
+  // C linkage.)
   int ended_fd = pid_ >= 0 ? static_cast<int>(syscall(SYS_pidfd_open, pid_, 0)) : -1;
   const auto pause = [&] {
     if (waited_ns >= kQuietNs) tell();
@@ -226,8 +225,9 @@ Done CommandDestination::end(const std::string&, const KeepWaiting& wait) {
   };
   const size_t unread = input_ >= 0 ? unread_at_end(pause) : 0;
   close_input();
+  if (pid_ < 0) return {};
   int st = 0;
-  pid_t r = pid_ >= 0 ? waitpid(pid_, &st, WNOHANG) : -1;
+  pid_t r = waitpid(pid_, &st, WNOHANG);
   while (r == 0 && waited_ns < kQuietNs) {
     pause();
     r = waitpid(pid_, &st, WNOHANG);
@@ -240,7 +240,6 @@ Done CommandDestination::end(const std::string&, const KeepWaiting& wait) {
   }
   const int wait_errno = errno;
   if (ended_fd >= 0) ::close(ended_fd);
-  if (pid_ < 0) return {};
   pid_ = -1;
   if (output_) {
     std::rewind(output_);

@@ -235,7 +235,7 @@ TEST_F(PrinterPortTest, ACommandWhoseChildHoldsItsInputIsWaitedForWithoutSpinnin
   EXPECT_EQ(file_text(home_file()), page);
 }
 
-// In a child with a mount namespace of its own: a disk of ext4 at `disk`,
+// In a child with a mount namespace of its own: an ext4 disk in `dir`,
 // with `free_bytes` left on it, is HOME and TMPDIR, and `stream` goes to
 // a command that fails. 0: the home file holds the stream; 77: no such
 // disk can be had here.
@@ -267,9 +267,10 @@ int fail_on_a_small_disk(const fs::path& dir, uint64_t free_bytes, const std::st
 }
 
 TEST_F(PrinterPortTest, ACommandThatFailsOnANearlyFullDiskLeavesEveryByteAtHome) {
-  // The scratch file holds its blocks ahead of what it was sent; when the
-  // command fails, the home file on the same disk gets them: 1.5 MB left,
-  // 640 KB sent, two copies fit.
+  // The scratch file holds blocks ahead of what it was sent; when the
+  // command fails, the home file on the same disk must get them back. 1.5
+  // MB left and 640 KB sent: two copies fit, but not beside the 1 MB the
+  // scratch file was given ahead.
   std::string stream;
   for (size_t i = 0; i < 640 * 1024; ++i) stream += static_cast<char>(stream_byte(i));
   const pid_t child = fork();
