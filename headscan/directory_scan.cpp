@@ -42,6 +42,7 @@ void scan_one_file(App& app, Headscan& hs, Ahead& ahead, bool first) {
     const int workers = hs.ahead_workers >= 0 ? hs.ahead_workers : ScanAhead::workers_here();
     if (workers > 0) {
       ahead.scan = std::make_unique<ScanAhead>(hs, app.output.printer_line, workers);
+      if (!ahead.scan->running()) ahead.scan.reset();
       hs.ahead = ahead.scan.get();
     }
   }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "applib/app.h"
 #include "headscan/heading_visitor.h"
@@ -104,7 +105,13 @@ int ScanAhead::workers_here() {
 
 ScanAhead::ScanAhead(const Headscan& hs, uint8_t line, int workers)
     : block_size_(hs.block_size), carry_room_(hs.carry_room), line_(line), most_held_(workers + 1) {
-  for (int i = 0; i < workers; ++i) threads_.push_back(pc::quiet_thread([this] { work(); }));
+  // Threads the system will not give (a limit on processes, no memory)
+  // are done without; with none, nothing is scanned ahead.
+  threads_.reserve(static_cast<size_t>(workers));
+  try {
+    for (int i = 0; i < workers; ++i) threads_.push_back(pc::quiet_thread([this] { work(); }));
+  } catch (const std::system_error&) {
+  }
 }
 
 ScanAhead::~ScanAhead() {

@@ -63,6 +63,8 @@ class ScanAhead {
   // The processors it may take beside the program's: none on a machine of
   // fewer than three.
   static int workers_here();
+  // Whether a thread could be started: without one, it is of no use.
+  bool running() const { return !threads_.empty(); }
   // The host paths of the entries the directory search comes to next, in
   // its order, each given once, after those given before. It wants more
   // while it holds few: a few hundred at a time, however large the

@@ -16,9 +16,12 @@ std::thread quiet_thread(F&& body) {
   sigset_t all, old;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, &old);  // the new thread takes the mask
-  std::thread t(std::forward<F>(body));
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return t;
+  // Put back also when the system gives no thread (std::system_error).
+  struct Restore {
+    const sigset_t& old;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+  } restore{old};
+  return std::thread(std::forward<F>(body));
 }
 
 }  // namespace pc

@@ -5,8 +5,13 @@
 #include "headscan/scan_ahead.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -126,9 +131,10 @@ TEST(ScanAhead, ABlockIsPrintedFromTheScanAheadOnlyWhileItIsTheBlockRead) {
 // Every document of drive C scanned as the menu's count 0 scans them, with
 // `workers` threads scanning ahead; `during` is called at each read the
 // program makes, with the document being printed. What was printed.
+// `before` is called last before the scan.
 using DuringScan = std::function<void(pc::ScriptedMachine&, const std::string& document)>;
 std::string directory_scan(const std::vector<std::pair<std::string, std::string>>& docs, int workers,
-                           const DuringScan& during = {}) {
+                           const DuringScan& during = {}, const std::function<void()>& before = {}) {
   Scanner s;
   for (const auto& [name, text] : docs) put_file(s.m.path_on_c(name), text);
   chmod(s.m.path_on_c("READONLY.TXT").c_str(), 0444);
@@ -142,6 +148,7 @@ std::string directory_scan(const std::vector<std::pair<std::string, std::string>
   s.hs.ahead_workers = workers;
   // After the read-only document's message and the exhausted directory's.
   s.m.push_keys({pc::keys::kEnter, pc::keys::kEnter});
+  if (before) before();
   EXPECT_EQ(scan_directory(s.app, s.hs, 0), kScanExhausted);
   EXPECT_EQ(s.hs.ahead, nullptr);
   EXPECT_EQ(s.m.keys_left(), 0u);
@@ -200,6 +207,65 @@ TEST(ScanAhead, TheEntriesPastTheFirstGivenAreScannedAheadToo) {
   });
   EXPECT_TRUE(changed);
   EXPECT_EQ(got, expected);
+}
+
+// The program's address space in use.
+size_t address_space_used() {
+  std::ifstream status("/proc/self/status");
+  std::string word;
+  size_t kb = 0;
+  while (status >> word)
+    if (word == "VmSize:" && status >> kb) break;
+  return kb * 1024;
+}
+
+// A machine that gives fewer threads than asked for (a limit on processes,
+// no memory): the scan goes on with those it has, or with none.
+TEST(ScanAhead, ThreadsTheSystemWillNotGiveAreDoneWithout) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's own memory does not fit under an address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's own memory does not fit under an address-space limit";
+#endif
+#endif
+  std::vector<std::pair<std::string, std::string>> docs = {{"READONLY.TXT", ""}};
+  for (int i = 0; i < 6; ++i)
+    docs.emplace_back("E" + std::to_string(i) + ".TXT", busy_text(3 * kScanBlockSize + 101 * i, 20 + i));
+  const std::string own = directory_scan(docs, 0);
+  // In a child whose threads take 16 MB of stack each: an address space
+  // with room for no thread, then for one only of the three asked for.
+  constexpr size_t kStack = size_t{16} << 20;
+  for (const size_t room : {kStack / 2, kStack + kStack / 2}) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(fds[0]);
+      pthread_attr_t attr;
+      pthread_attr_init(&attr);
+      pthread_attr_setstacksize(&attr, kStack);
+      pthread_setattr_default_np(&attr);
+      pthread_attr_destroy(&attr);
+      const std::string got = directory_scan(docs, 3, {}, [room] {
+        const rlimit limit{address_space_used() + room, RLIM_INFINITY};
+        setrlimit(RLIMIT_AS, &limit);
+      });
+      const bool all = write(fds[1], got.data(), got.size()) == static_cast<ssize_t>(got.size());
+      _exit(all && !testing::Test::HasFailure() ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "room " << room << ", status " << status;
+    EXPECT_TRUE(got == own) << "room " << room << ": " << got.size() << " bytes printed, " << own.size()
+                            << " without the scan ahead";
+  }
 }
 
 }  // namespace
