@@ -8,7 +8,6 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -23,6 +22,7 @@
 #include "headscan/headscan.h"
 #include "headscan/messages.h"
 #include "platform/scripted.h"
+#include "tests/child_run.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -237,12 +237,7 @@ TEST(ScanAhead, ThreadsTheSystemWillNotGiveAreDoneWithout) {
   // with room for no thread, then for one only of the three asked for.
   constexpr size_t kStack = size_t{16} << 20;
   for (const size_t room : {kStack / 2, kStack + kStack / 2}) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(fds[0]);
+    const ChildRun run = run_in_child([&] {
       pthread_attr_t attr;
       pthread_attr_init(&attr);
       pthread_attr_setstacksize(&attr, kStack);
@@ -252,19 +247,12 @@ TEST(ScanAhead, ThreadsTheSystemWillNotGiveAreDoneWithout) {
         const rlimit limit{address_space_used() + room, RLIM_INFINITY};
         setrlimit(RLIMIT_AS, &limit);
       });
-      const bool all = write(fds[1], got.data(), got.size()) == static_cast<ssize_t>(got.size());
-      _exit(all && !testing::Test::HasFailure() ? 0 : 1);
-    }
-    close(fds[1]);
-    std::string got;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "room " << room << ", status " << status;
-    EXPECT_TRUE(got == own) << "room " << room << ": " << got.size() << " bytes printed, " << own.size()
-                            << " without the scan ahead";
+      if (testing::Test::HasFailure()) _exit(1);
+      return got;
+    });
+    EXPECT_TRUE(run.ended_well()) << "room " << room << ", status " << run.status;
+    EXPECT_TRUE(run.output == own) << "room " << room << ": " << run.output.size() << " bytes printed, "
+                                   << own.size() << " without the scan ahead";
   }
 }
 

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "tests/child_run.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -41,27 +42,14 @@ uint8_t stream_byte(size_t i) { return i % 4000 == 3999 ? '\f' : static_cast<uin
 // in a child process, the limit on every file it writes, SIGXFSZ ignored
 // as the programs ignore it. Empty, with a failure, when the child failed.
 std::string said_under_size_limit(rlim_t most, const std::function<std::string()>& print) {
-  int report[2];
-  if (pipe(report) != 0) return "";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(report[0]);
+  const ChildRun run = run_in_child([&] {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{most, most};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string said = print();
-    const ssize_t w = write(report[1], said.data(), said.size());
-    _exit(w == static_cast<ssize_t>(said.size()) ? 0 : 1);
-  }
-  close(report[1]);
-  std::string said;
-  char buf[4096];
-  for (ssize_t got; (got = read(report[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(got));
-  close(report[0]);
-  int st = 0;
-  const bool ended = child > 0 && waitpid(child, &st, 0) == child && WIFEXITED(st) && WEXITSTATUS(st) == 0;
-  EXPECT_TRUE(ended) << said;
-  return ended ? said : "";
+    return print();
+  });
+  EXPECT_TRUE(run.ended_well()) << run.output;
+  return run.ended_well() ? run.output : "";
 }
 
 // The port as LPT1 set to `lpt1` makes it.
